@@ -1,0 +1,57 @@
+# The plug-in: one shared-code target (`Nuvel`) holding the processor, its state and the
+# editor, wrapped as VST3, LV2 and Standalone (AU and VST3 on macOS).
+
+set(NUVEL_LV2_URI "https://bramlet.audio/plugins/nuvel")
+
+if(APPLE)
+    set(NUVEL_FORMATS AU VST3 Standalone)
+else()
+    set(NUVEL_FORMATS VST3 LV2 Standalone)
+endif()
+
+juce_add_plugin(Nuvel
+    PRODUCT_NAME "Nuvel"
+    COMPANY_NAME "Bramlet"
+    COMPANY_WEBSITE "https://bramlet.audio"
+    BUNDLE_ID "audio.bramlet.nuvel"
+    PLUGIN_MANUFACTURER_CODE Brml
+    PLUGIN_CODE Nuvl
+    FORMATS ${NUVEL_FORMATS}
+    LV2URI "${NUVEL_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    AU_MAIN_TYPE kAudioUnitType_Effect
+    VST3_CATEGORIES Fx EQ
+    DESCRIPTION "Match EQ automatique, calé sur le bruit rose")
+
+target_sources(Nuvel PRIVATE
+    plugin/PluginProcessor.cpp
+    plugin/Etat.cpp
+    plugin/EditeurProvisoire.cpp
+)
+
+target_include_directories(Nuvel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+target_compile_definitions(Nuvel
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JucePlugin_LV2URI="${NUVEL_LV2_URI}")
+
+target_link_libraries(Nuvel
+    PRIVATE
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+    PUBLIC
+        matcheq
+        juce::juce_audio_utils
+        juce::juce_audio_processors)

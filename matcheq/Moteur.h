@@ -1,0 +1,195 @@
+#pragma once
+
+#include "Enregistrements.h"
+#include "Instantane.h"
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace matcheq
+{
+/** The analysis and correction engine.
+
+    Three threads meet here. The host's audio thread calls `traiter` (and, while audio is
+    stopped, `preparer` and `reinitialiserFiltres`). The worker thread, started by the
+    constructor, loops on `travailler`, which listens, recognises, designs and publishes.
+    The editor copies `instantane` under `verrou` and reads a few atomics.
+
+    Members are grouped by the thread that owns them; the comment on each group says who
+    may touch it. They are public because the processor, the editor and the tests reach
+    them directly, as the single source of each value. */
+class Moteur
+{
+public:
+    /** Frames per capture ring (about 2.7 s at 48 kHz). */
+    static constexpr int tailleAnneau = 1 << 17;
+
+    /** Builds the engine for 48 kHz with no correction in force, allocates the capture
+        rings and, unless told otherwise, starts the worker thread.
+        @throws std::system_error when the thread cannot be started. */
+    explicit Moteur (bool demarrerTravailleur = true);
+
+    /** Stops the worker through `arret` and joins it. */
+    ~Moteur();
+
+    Moteur (const Moteur&) = delete;
+    Moteur& operator= (const Moteur&) = delete;
+
+    //==========================================================================================
+    // Audio thread
+
+    /** Processes one block in place: capture, hand-off, bells, compensation.
+        Never locks, allocates or waits. */
+    void traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept;
+
+    /** Prepares the real-time path for a sample rate (host thread, audio stopped). */
+    void preparer (double frequenceEchantillonnage) noexcept;
+
+    /** Clears the memories of every bell of both channels. */
+    void reinitialiserFiltres() noexcept;
+
+    //==========================================================================================
+    // Worker thread
+
+    /** One step of the worker; true when it did any work. */
+    bool travailler();
+
+    /** Designs the correction from `appris`, freezes it and publishes it with a cross-fade. */
+    void calculerEtPublier (double dureeFondu);
+
+    /** Rebuilds the editor's snapshot and copies it into `instantane` under `verrou`. */
+    void publierInstantane (bool direct);
+
+    /** Writer's side of the hand-off to the audio thread (one writer only). */
+    void publierGains (const float* gains, const float* compensation, float dureeFondu, int nbBandes) noexcept;
+
+    //==========================================================================================
+    // Shared between threads
+
+    std::atomic<bool> arret { false };
+    std::atomic<bool> demandeReecoute { false };
+    std::atomic<std::atomic<float>*> valeurFamille { nullptr };
+    std::atomic<std::atomic<float>*> valeurCible { nullptr };
+    std::atomic<std::atomic<float>*> valeurPente { nullptr };
+
+    /** Hand-off block, written by the worker and read by the audio thread, guarded by
+        `generation` in the manner of a sequence lock: odd while written, +2 per publication. */
+    struct GainsTempsReel
+    {
+        std::atomic<float> gains[nbCloches] {};
+        std::atomic<float> compensation[nbCompensations] {};
+        std::atomic<float> dureeFondu { 0.0f };
+        std::atomic<int> nbBandes { 0 };
+    };
+    GainsTempsReel gainsTempsReel;
+    std::atomic<int> generation { 0 };
+
+    /** Display values written by the audio thread, read by the editor. */
+    std::atomic<float> fonduCourant { 0.0f };
+    std::atomic<float> facteurCourant { 0.0f };
+    std::atomic<float> compensationCourante { 0.0f };
+
+    /** Capture: single producer (`traiter`), single consumer (worker). */
+    std::atomic<bool> ecoute { true };
+    std::vector<float> anneauGauche, anneauDroit;
+    std::atomic<std::uint64_t> ecrits { 0 };
+    std::atomic<std::uint64_t> lus { 0 };
+    std::atomic<int> debordements { 0 };
+
+    /** Sample rate for the worker, stored by `preparer`; nothing is analysed while it is 0. */
+    std::atomic<double> frequenceTravail { 0.0 };
+
+    /** Guards only whole-value copies of the four members below. Never taken by the audio
+        thread; nothing else is locked while it is held. */
+    std::mutex verrou;
+    Instantane instantane;
+    std::string nomPiste;
+    Appris apprisRestaure;
+    bool restaurationEnAttente = false;
+
+    //==========================================================================================
+    // Real-time side: audio thread, `preparer` and `reinitialiserFiltres` only
+
+    struct Coefs
+    {
+        double a1 = 1.0, a2 = 0.0, a3 = 0.0, m1 = 0.0, k = 1.0 / 3.0;
+    };
+    struct Memoire
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    double frequence = 48000.0;
+    int bandesUtilisables = nbCloches;
+    int bandesPubliees = 0;
+    int bandesActives = 0;
+    double tangentes[nbCloches] {};
+    Coefs coefs[nbCloches] {};
+    Coefs coefsPrecedents[nbCloches] {};
+    float gainsAppliques[nbCloches] {};
+    bool gainsChanges[nbCloches] {};
+    Memoire etats[2][nbCloches] {};
+
+    int generationLue = 0;
+    bool gainsRecus = false;
+    float gainsDepart[nbCloches] {}, gainsCible[nbCloches] {};
+    float compensationDepart[nbCompensations] {}, compensationCible[nbCompensations] {};
+    double fonduDuree = 0.0, fonduEcoule = 0.0;
+
+    double amountIntermediaire = -1.0, amountLisse = -1.0;
+    double rampeBypass = 1.0;
+    double compensationLineaire = 1.0;
+
+    //==========================================================================================
+    // Worker side: touched only by the worker thread (and by tests driving `travailler`)
+
+    /** Level cell: analysis-frame statistics for frames of one 2 dB level range. */
+    struct Case
+    {
+        double nombre = 0, energie = 0;
+        double bandes[nbPoints] {};
+        double milieu = 0, cote = 0;
+    };
+
+    double frequenceAnalyse = 0;
+    int tailleFft = 0, pas = 0, tailleBloc = 0;
+    std::vector<double> fenetre;
+    double normalisation = 0;
+    std::vector<std::complex<double>> tamponFft, rotations;
+    std::vector<int> inversionBits;
+    std::vector<float> trameGauche, trameDroite;
+    std::vector<double> puissance;
+    std::vector<int> debutsPoints;
+    std::vector<std::pair<int, double>> poidsBins;
+
+    std::uint64_t positionTrame = 0, remplissage = 0, compteurPas = 0, compteurQuart = 0;
+    std::vector<Case> cases;
+    double histoNombre[140] {}, histoEnergie[140] {};
+    double blocMilieu = 0, trameMilieu = 0, trameCote = 0;
+    int nbBloc = 0, attenteAttaque = 0;
+    double niveauAvant = -200, niveauPrecedent = -200;
+    double nbAttaques = 0, trames = 0, premiereTrame = -1;
+
+    int phase = 0;
+    bool reecoute = false;
+
+    Appris appris;
+    Courbe courbe;
+    Cloches cloches;
+    int familleUtilisee = 14;
+    double confianceUtilisee = 0;
+
+private:
+    std::thread travailleur;
+    void boucleTravailleur();
+
+    /** Sets the real-time members to their initial state for 48 kHz and 0 dB bells. */
+    void initialiserTempsReel() noexcept;
+};
+} // namespace matcheq

@@ -1,0 +1,31 @@
+#pragma once
+
+// The few calls whose form changed between the JUCE releases the plug-in builds against.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <type_traits>
+
+namespace compat
+{
+namespace detail
+{
+    template <typename T>
+    struct EstOptionnel : std::false_type {};
+    template <typename T>
+    struct EstOptionnel<std::optional<T>> : std::true_type {};
+} // namespace detail
+
+/** The host's track name, or nothing when the host gave none. Newer JUCE releases carry an
+    optional name; older ones a plain string, where an empty string stands for "no name"
+    (a host that reports only a colour sends an empty name). */
+inline std::optional<juce::String> nomDePiste (const juce::AudioProcessor::TrackProperties& proprietes)
+{
+    using TypeNom = std::decay_t<decltype (proprietes.name)>;
+    if constexpr (detail::EstOptionnel<TypeNom>::value)
+        return proprietes.name;
+    else
+        return proprietes.name.isEmpty() ? std::nullopt : std::optional<juce::String> (proprietes.name);
+}
+} // namespace compat

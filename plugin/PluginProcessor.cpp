@@ -1,0 +1,170 @@
+#include "PluginProcessor.h"
+
+#include "CompatJuce.h"
+#include "Parametres.h"
+
+#include <cmath>
+
+namespace textes
+{
+juce::String amountEnTexte (float valeur)
+{
+    return juce::String ((long long) std::nearbyint ((double) valeur)) + " %";
+}
+
+float amountDepuisTexte (const juce::String& texte)
+{
+    const auto nombre = texte.retainCharacters ("0123456789.,").replaceCharacter (',', '.');
+    return juce::jlimit (0.0f, 200.0f, (float) nombre.getDoubleValue());
+}
+
+juce::String penteEnTexte (float valeur)
+{
+    return juce::String (valeur, 1).replaceCharacter ('.', ',') + " dB/oct";
+}
+} // namespace textes
+
+namespace
+{
+juce::AudioProcessor::BusesProperties bus()
+{
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+} // namespace
+
+MatchProcessor::MatchProcessor()
+    : juce::AudioProcessor (bus()),
+      parametres (*this, nullptr, "NUVEL", reglages())
+{
+    valeurAmount = parametres.getRawParameterValue (ids::amount);
+    valeurBypass = parametres.getRawParameterValue (ids::bypass);
+    parametreBypass = parametres.getParameter (ids::bypass);
+    // The worker is already running: publish the pointers atomically.
+    moteur.valeurFamille.store (parametres.getRawParameterValue (ids::famille));
+    moteur.valeurCible.store (parametres.getRawParameterValue (ids::cible));
+    moteur.valeurPente.store (parametres.getRawParameterValue (ids::pente));
+}
+
+MatchProcessor::~MatchProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout MatchProcessor::reglages()
+{
+    using namespace juce;
+    AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<AudioParameterFloat> (
+        ParameterID { ids::amount, 1 }, "Amount", NormalisableRange<float> (0.0f, 200.0f, 0.1f), 50.0f,
+        AudioParameterFloatAttributes()
+            .withLabel ("%")
+            .withStringFromValueFunction ([] (float v, int) { return textes::amountEnTexte (v); })
+            .withValueFromStringFunction ([] (const String& t) { return textes::amountDepuisTexte (t); })));
+
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ids::bypass, 1 }, "Bypass", false));
+
+    StringArray familles;
+    for (int f = 0; f <= 13; ++f)
+        familles.add (String::fromUTF8 (matcheq::nomFamille (f).c_str()));
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::famille, 1 }, "Famille", familles, 0));
+
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::cible, 1 }, "Cible", nomsCibles(), 0));
+
+    layout.add (std::make_unique<AudioParameterFloat> (
+        ParameterID { ids::pente, 1 }, "Pente", NormalisableRange<float> (-9.0f, 3.0f, 0.5f), -3.0f,
+        AudioParameterFloatAttributes()
+            .withLabel ("dB/oct")
+            .withStringFromValueFunction ([] (float v, int) { return textes::penteEnTexte (v); })));
+
+    return layout;
+}
+
+juce::StringArray MatchProcessor::nomsCibles()
+{
+    return { "Bruit rose", "Bruit blanc", "Bruit brun", "Pente libre" };
+}
+
+const juce::String MatchProcessor::getName() const { return "Nuvel"; }
+
+void MatchProcessor::prepareToPlay (double sampleRate, int)
+{
+    moteur.preparer (sampleRate);
+    setLatencySamples (0);
+}
+
+void MatchProcessor::releaseResources() {}
+
+void MatchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    traiterBloc (buffer, valeurBypass->load (std::memory_order_relaxed) > 0.5f, false);
+}
+
+void MatchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    traiterBloc (buffer, true, true);
+}
+
+void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass, bool bypassHote) noexcept
+{
+    juce::ScopedNoDenormals sansDenormaux;
+
+    const int entrees = getTotalNumInputChannels();
+    for (int c = entrees; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    const int nc = juce::jmin (entrees, buffer.getNumChannels());
+    if (nc < 1 || buffer.getNumSamples() <= 0)
+        return;
+
+    float a = valeurAmount->load (std::memory_order_relaxed) / 100.0f;
+    if (a < 0.0f) a = 0.0f;
+    if (a > 2.0f) a = 2.0f;
+    if (! (a == a)) a = 0.0f; // a NaN from a misbehaving host counts as 0
+
+    moteur.traiter (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
+                    bypassHote ? true : bypass);
+}
+
+double MatchProcessor::getTailLengthSeconds() const { return 0.3; }
+bool MatchProcessor::acceptsMidi() const { return false; }
+bool MatchProcessor::producesMidi() const { return false; }
+
+void MatchProcessor::reset()
+{
+    moteur.reinitialiserFiltres();
+}
+
+juce::AudioProcessorParameter* MatchProcessor::getBypassParameter() const { return parametreBypass; }
+
+bool MatchProcessor::hasEditor() const { return true; }
+int MatchProcessor::getNumPrograms() { return 1; }
+int MatchProcessor::getCurrentProgram() { return 0; }
+void MatchProcessor::setCurrentProgram (int) {}
+const juce::String MatchProcessor::getProgramName (int) { return {}; }
+void MatchProcessor::changeProgramName (int, const juce::String&) {}
+
+void MatchProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    const auto nom = compat::nomDePiste (properties);
+    if (! nom.has_value())
+        return;
+
+    std::string texte = nom->toStdString();
+    const std::lock_guard<std::mutex> verrou (moteur.verrou);
+    moteur.nomPiste = texte;
+    moteur.instantane.nomPiste = std::move (texte);
+}
+
+bool MatchProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto entree = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
+    const auto sortie = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainOutputChannelSet();
+    return entree == sortie
+        && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+}
+
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MatchProcessor();
+}

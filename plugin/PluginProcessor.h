@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "matcheq/Moteur.h"
+
+/** Nuvel's audio processor: the one object the host creates. It holds the five parameters,
+    owns the engine, answers the host's fixed questions and saves the learned profile with
+    the project. Every decision about sound lives in the engine. */
+class MatchProcessor final : public juce::AudioProcessor
+{
+public:
+    MatchProcessor();
+    ~MatchProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The five parameters, in the order the host sees them. */
+    static juce::AudioProcessorValueTreeState::ParameterLayout reglages();
+
+    /** The four target names, in parameter order. */
+    static juce::StringArray nomsCibles();
+
+    /** The common path of both processing entry points. */
+    void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass, bool bypassHote) noexcept;
+
+    juce::AudioProcessorValueTreeState parametres;
+    matcheq::Moteur moteur;
+
+private:
+    std::atomic<float>* valeurAmount = nullptr;
+    std::atomic<float>* valeurBypass = nullptr;
+    juce::RangedAudioParameter* parametreBypass = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchProcessor)
+};

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and benchmark.
+# Idempotent: prints nothing and touches nothing when all packages are present.
+set -euo pipefail
+
+paquets=(
+  # build
+  g++ cmake ninja-build pkg-config ccache
+  libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev
+  libxrandr-dev libxcursor-dev libxrender-dev libjpeg-dev libpng-dev zlib1g-dev
+  libflac-dev libvorbis-dev libogg-dev
+  juce-modules-source
+  # tests and tools
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+  lilv-utils sox xvfb x11-utils imagemagick fonts-dejavu-core
+  clang libclang-rt-14-dev
+  # benchmarks against peers
+  lsp-plugins-lv2 hyperfine
+)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || manquants+=("$p")
+done
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null
