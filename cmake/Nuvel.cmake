@@ -47,11 +47,41 @@ target_compile_definitions(Nuvel
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JucePlugin_LV2URI="${NUVEL_LV2_URI}")
 
+# The JUCE modules are compiled once, inside this target: link them PRIVATE so that the
+# format wrappers, the tests and the tools reuse those objects instead of compiling them again.
+# Dependants get the headers and definitions through the interface below.
 target_link_libraries(Nuvel
     PRIVATE
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
-    PUBLIC
-        matcheq
         juce::juce_audio_utils
-        juce::juce_audio_processors)
+        juce::juce_audio_processors
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+    PUBLIC
+        matcheq)
+
+# `NuvelCode` is what the tests and tools link: the shared code plus the JUCE headers and
+# settings it was compiled with, without compiling the modules a second time.
+add_library(NuvelCode INTERFACE)
+target_link_libraries(NuvelCode INTERFACE Nuvel juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_include_directories(NuvelCode INTERFACE
+    /usr/share/juce/modules
+    "${CMAKE_CURRENT_BINARY_DIR}/Nuvel_artefacts/JuceLibraryCode")
+target_compile_definitions(NuvelCode INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_MODULE_AVAILABLE_juce_audio_basics=1
+    JUCE_MODULE_AVAILABLE_juce_audio_devices=1
+    JUCE_MODULE_AVAILABLE_juce_audio_formats=1
+    JUCE_MODULE_AVAILABLE_juce_audio_processors=1
+    JUCE_MODULE_AVAILABLE_juce_audio_utils=1
+    JUCE_MODULE_AVAILABLE_juce_core=1
+    JUCE_MODULE_AVAILABLE_juce_data_structures=1
+    JUCE_MODULE_AVAILABLE_juce_events=1
+    JUCE_MODULE_AVAILABLE_juce_graphics=1
+    JUCE_MODULE_AVAILABLE_juce_gui_basics=1
+    JUCE_MODULE_AVAILABLE_juce_gui_extra=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
