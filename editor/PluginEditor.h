@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Correction.h"
+#include "Interrupteur.h"
+#include "Look.h"
+#include "Molette.h"
+#include "Spectre.h"
+#include "Vue.h"
+#include "plugin/PluginProcessor.h"
+#include "theme/Fond.h"
+#include "theme/Suivi.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** Nuvel's editor window: a fixed 920 × 668 layout that the host may scale between two thirds
+    and twice its size, refreshed every 66 ms from the engine's snapshot. */
+class MatchEditor final : public juce::AudioProcessorEditor,
+                          private juce::Timer
+{
+public:
+    /** Size of the layout, in the content's own units. */
+    static constexpr int largeurBase = 920, hauteurBase = 668;
+
+    /** Everything the user sees: the views, the controls, the status texts and the panels,
+        laid out at fixed positions in 920 × 668 units. */
+    class Contenu final : public juce::Component
+    {
+    public:
+        explicit Contenu (MatchProcessor& processeur);
+        ~Contenu() override;
+
+        void resized() override;
+        /** Status texts (message thread, after each refresh and theme change). */
+        void textes();
+        /** Background, header, status lines, controls panel and footer. */
+        void paint (juce::Graphics&) override;
+
+        /** One refresh: copies the snapshot, derives the display curves when something
+            changed, updates the texts and controls, repaints the views and the header. */
+        void tic();
+        /** Re-applies the current palette to the look, the slope box and the texts. */
+        void theme();
+
+        MatchProcessor& processeur;
+        bramlet::decor::Fond fond;
+        Look look;
+        Vue vue;
+        int generationVue = -1;
+        int zoneVue = -2;
+        juce::String texteEtat, texteInstrument, texteDetail;
+        juce::Colour couleurEtat;
+        float progressionEtat = -1.0f;
+        Spectre grapheSpectre;
+        Correction grapheCorrection;
+        juce::ComboBox listeFamille;
+        juce::ComboBox listeCible;
+        juce::Slider curseurPente;
+        juce::TextButton boutonReecouter;
+        Interrupteur interrupteurBypass;
+        Molette moletteAmount;
+        std::unique_ptr<juce::ComboBoxParameterAttachment> attacheFamille, attacheCible;
+        std::unique_ptr<juce::SliderParameterAttachment> attachePente;
+
+    private:
+        /** Recomputes the correction responses and the deviation figures of `vue`. */
+        void calculerCourbes();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Contenu)
+    };
+
+    explicit MatchEditor (MatchProcessor& processeur);
+    ~MatchEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The content component, for the render tool and the tests. */
+    [[nodiscard]] Contenu& interieur() noexcept { return *contenu; }
+
+private:
+    void timerCallback() override;
+    /** Selects the palette and re-themes the tooltips and the content. */
+    void appliquerTheme (bool sombre);
+
+    std::unique_ptr<Contenu> contenu;
+    juce::LookAndFeel_V4 lookInfobulles;
+    juce::TooltipWindow infobulles;
+    bramlet::theme::Suivi suivi;
+    int compteur = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchEditor)
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace bramlet::theme
+{
+/** Follows the system's light or dark appearance. Calls its callback with the new dark flag
+    once per change, from the desktop's notification or from the owner's own poll. */
+class Suivi final : private juce::DarkModeSettingListener
+{
+public:
+    explicit Suivi (std::function<void (bool)> rappel);
+    ~Suivi() override;
+
+    /** Reads the system flag again; calls the callback when it changed since last seen. */
+    void verifier();
+
+    /** The last dark flag seen. */
+    [[nodiscard]] bool estSombre() const noexcept { return sombre; }
+
+private:
+    void darkModeSettingChanged() override;
+
+    std::function<void (bool)> rappel;
+    bool sombre = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Suivi)
+};
+} // namespace bramlet::theme
