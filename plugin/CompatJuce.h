@@ -28,4 +28,25 @@ inline std::optional<juce::String> nomDePiste (const juce::AudioProcessor::Track
     else
         return proprietes.name.isEmpty() ? std::nullopt : std::optional<juce::String> (proprietes.name);
 }
+
+/** The font of typeface `nom` (or one of the framework's default names) at `hauteur`, with the
+    framework's style flags. JUCE 8 builds fonts from `FontOptions`. */
+inline juce::Font fonte (const juce::String& nom, float hauteur, int style)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (nom, hauteur, style));
+   #else
+    return juce::Font (nom, hauteur, style);
+   #endif
+}
+
+/** Width of `texte` set in `font`. JUCE 8.0.2 moved it to the glyph arrangement. */
+inline float largeurTexte (const juce::Font& font, const juce::String& texte)
+{
+   #if JUCE_VERSION >= 0x080002
+    return juce::GlyphArrangement::getStringWidth (font, texte);
+   #else
+    return font.getStringWidthFloat (texte);
+   #endif
+}
 } // namespace compat
