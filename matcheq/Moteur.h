@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cloche.h"
 #include "Enregistrements.h"
 #include "Instantane.h"
 
@@ -116,10 +117,7 @@ public:
     //==========================================================================================
     // Real-time side: audio thread, `preparer` and `reinitialiserFiltres` only
 
-    struct Coefs
-    {
-        double a1 = 1.0, a2 = 0.0, a3 = 0.0, m1 = 0.0, k = 1.0 / 3.0;
-    };
+    using Coefs = CoefsCloche;
     struct Memoire
     {
         double s1 = 0.0, s2 = 0.0;
@@ -191,5 +189,9 @@ private:
 
     /** Sets the real-time members to their initial state for 48 kHz and 0 dB bells. */
     void initialiserTempsReel() noexcept;
+    /** Copies the dry input into the capture rings (audio thread). */
+    void capturer (const float* gauche, const float* droite, int n) noexcept;
+    /** Takes a newly published hand-off block, if any, and starts its cross-fade. */
+    void lireGains() noexcept;
 };
 } // namespace matcheq

@@ -1,11 +1,260 @@
 #include "Moteur.h"
 
-// Real-time equaliser and capture: to be written.
+#include <algorithm>
+#include <cmath>
+
+// The audio thread's side of the engine: capture of the dry input, hand-off of a new
+// correction, the chain of bells and the loudness compensation. Nothing here locks,
+// allocates or waits.
+
 namespace matcheq
 {
-void Moteur::initialiserTempsReel() noexcept {}
-void Moteur::traiter (float* const*, int, int, float, bool) noexcept {}
-void Moteur::preparer (double fs) noexcept { frequence = fs > 1000.0 ? fs : 48000.0; frequenceTravail.store (frequence); }
-void Moteur::reinitialiserFiltres() noexcept {}
-void Moteur::publierGains (const float*, const float*, float, int) noexcept {}
+namespace
+{
+constexpr int tailleMorceau = 32;       // smoothing, fades and coefficients move once per chunk
+constexpr double constanteAmount = 0.025;
+constexpr double dureeBypass = 0.03;
+
+double lisse (double p) noexcept { return (3.0 - 2.0 * p) * p * p; }
+
+/** One sample through one bell; `x` is the float sample widened to double. */
+inline double cloche (double x, double& s1, double& s2, double a1, double a2, double a3, double m1) noexcept
+{
+    const double u = x - s2;
+    const double bp = a1 * s1 + a2 * u;
+    const double lp = s2 + a2 * s1 + a3 * u;
+    s1 = 2.0 * bp - s1;
+    s2 = 2.0 * lp - s2;
+    return x + m1 * bp;
+}
+} // namespace
+
+void Moteur::initialiserTempsReel() noexcept
+{
+    bandesPubliees = 0;
+    bandesActives = 0;
+    for (int i = 0; i < nbCloches; ++i)
+    {
+        gainsAppliques[i] = 0.0f;
+        gainsChanges[i] = false;
+        coefsPrecedents[i] = Coefs {};
+    }
+    preparer (48000.0);
+    frequenceTravail.store (0.0);
+
+    generationLue = 0;
+    gainsRecus = false;
+    std::fill (std::begin (gainsDepart), std::end (gainsDepart), 0.0f);
+    std::fill (std::begin (gainsCible), std::end (gainsCible), 0.0f);
+    std::fill (std::begin (compensationDepart), std::end (compensationDepart), 0.0f);
+    std::fill (std::begin (compensationCible), std::end (compensationCible), 0.0f);
+    fonduDuree = fonduEcoule = 0.0;
+    amountIntermediaire = amountLisse = -1.0;
+    rampeBypass = 1.0;
+    compensationLineaire = 1.0;
+}
+
+void Moteur::preparer (double frequenceEchantillonnage) noexcept
+{
+    frequence = frequenceEchantillonnage > 1000.0 ? frequenceEchantillonnage : 48000.0;
+    bandesUtilisables = compterBandes (frequence);
+    bandesActives = std::min (bandesUtilisables, bandesPubliees);
+    for (int i = 0; i < nbCloches; ++i)
+    {
+        tangentes[i] = tangenteCloche (centreBande (i), frequence);
+        coefs[i] = coefsCloche (tangentes[i], gainsAppliques[i]);
+    }
+    reinitialiserFiltres();
+    frequenceTravail.store (frequence);
+}
+
+void Moteur::reinitialiserFiltres() noexcept
+{
+    for (auto& canal : etats)
+        for (auto& m : canal)
+            m = Memoire {};
+}
+
+void Moteur::publierGains (const float* gains, const float* compensation, float dureeFondu, int nbBandes) noexcept
+{
+    const int g = generation.load (std::memory_order_relaxed);
+    generation.store (g + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    for (int i = 0; i < nbCloches; ++i)
+        gainsTempsReel.gains[i].store (i < nbBandes ? gains[i] : 0.0f, std::memory_order_relaxed);
+    for (int e = 0; e < nbCompensations; ++e)
+        gainsTempsReel.compensation[e].store (compensation[e], std::memory_order_relaxed);
+    gainsTempsReel.dureeFondu.store (dureeFondu, std::memory_order_relaxed);
+    gainsTempsReel.nbBandes.store (nbBandes, std::memory_order_relaxed);
+    generation.store (g + 2, std::memory_order_release);
+}
+
+void Moteur::capturer (const float* gauche, const float* droite, int n) noexcept
+{
+    const std::uint64_t ecrit = ecrits.load (std::memory_order_relaxed);
+    const std::uint64_t libre = lus.load (std::memory_order_acquire) + (std::uint64_t) tailleAnneau - ecrit;
+    const int w = (int) std::min<std::uint64_t> (libre, (std::uint64_t) n);
+    const int debut = (int) (ecrit % (std::uint64_t) tailleAnneau);
+    const int premier = std::min (w, tailleAnneau - debut);
+    std::copy (gauche, gauche + premier, anneauGauche.data() + debut);
+    std::copy (gauche + premier, gauche + w, anneauGauche.data());
+    std::copy (droite, droite + premier, anneauDroit.data() + debut);
+    std::copy (droite + premier, droite + w, anneauDroit.data());
+    ecrits.store (ecrit + (std::uint64_t) w, std::memory_order_release);
+    if (libre < (std::uint64_t) n)
+        debordements.fetch_add (1);
+}
+
+void Moteur::lireGains() noexcept
+{
+    const int g = generation.load (std::memory_order_acquire);
+    if ((g & 1) != 0 || g == generationLue)
+        return;
+
+    float gains[nbCloches], compensation[nbCompensations];
+    for (int i = 0; i < nbCloches; ++i)
+        gains[i] = gainsTempsReel.gains[i].load (std::memory_order_relaxed);
+    for (int e = 0; e < nbCompensations; ++e)
+        compensation[e] = gainsTempsReel.compensation[e].load (std::memory_order_relaxed);
+    const float duree = gainsTempsReel.dureeFondu.load (std::memory_order_relaxed);
+    const int nbBandes = gainsTempsReel.nbBandes.load (std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (generation.load (std::memory_order_relaxed) != g)
+        return; // rewritten while we copied: taken on a later call
+
+    // The new fade starts where the running one stands.
+    const double p = fonduDuree > 0.0 ? fonduEcoule / fonduDuree : 1.0;
+    const double s = lisse (p);
+    if (gainsRecus)
+    {
+        for (int i = 0; i < nbCloches; ++i)
+            gainsDepart[i] = (float) (gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s);
+        for (int e = 0; e < nbCompensations; ++e)
+            compensationDepart[e] = (float) (compensationDepart[e] + ((double) compensationCible[e] - compensationDepart[e]) * s);
+    }
+    else
+    {
+        std::fill (std::begin (gainsDepart), std::end (gainsDepart), 0.0f);
+        std::fill (std::begin (compensationDepart), std::end (compensationDepart), 0.0f);
+    }
+    std::copy (gains, gains + nbCloches, gainsCible);
+    std::copy (compensation, compensation + nbCompensations, compensationCible);
+    bandesPubliees = std::clamp (nbBandes, 0, nbCloches);
+    bandesActives = std::min (bandesUtilisables, bandesPubliees);
+    fonduDuree = std::max ((double) duree, 0.0);
+    fonduEcoule = 0.0;
+    gainsRecus = true;
+    generationLue = g;
+}
+
+void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept
+{
+    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
+        return;
+    float* const gauche = canaux[0];
+    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
+
+    if (ecoute.load (std::memory_order_relaxed))
+        capturer (gauche, droite, nbEchantillons);
+
+    lireGains();
+    if (! gainsRecus)
+        return;
+
+    // A NaN factor would poison the smoother for good: it counts as 0.
+    const double a = amount > 0.0f ? std::min ((double) amount, 2.0) : 0.0;
+    float* const sorties[2] = { gauche, droite };
+    const int nbSorties = droite != gauche ? 2 : 1;
+
+    for (int debut = 0; debut < nbEchantillons; debut += tailleMorceau)
+    {
+        const int m = std::min (tailleMorceau, nbEchantillons - debut);
+        const double dt = m / frequence;
+
+        if (fonduDuree > fonduEcoule)
+            fonduEcoule = std::min (fonduEcoule + dt, fonduDuree);
+        const double s = lisse (fonduDuree > 0.0 ? fonduEcoule / fonduDuree : 1.0);
+
+        if (amountLisse < 0.0)
+            amountIntermediaire = amountLisse = a;
+        const double r = 1.0 - std::exp (-dt / constanteAmount);
+        amountIntermediaire += (a - amountIntermediaire) * r;
+        amountLisse += (amountIntermediaire - amountLisse) * r;
+        if (std::abs (amountIntermediaire - a) <= 1e-5 && std::abs (amountLisse - a) <= 1e-5)
+            amountIntermediaire = amountLisse = a;
+
+        const double pasRampe = dt / dureeBypass;
+        rampeBypass = bypass ? std::max (rampeBypass - pasRampe, 0.0) : std::min (rampeBypass + pasRampe, 1.0);
+        const double f = amountLisse * lisse (rampeBypass);
+
+        for (int i = 0; i < bandesActives; ++i)
+        {
+            const float g = (float) (((double) gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s) * f);
+            coefsPrecedents[i] = coefs[i];
+            gainsChanges[i] = g != gainsAppliques[i];
+            if (gainsChanges[i])
+            {
+                gainsAppliques[i] = g;
+                coefs[i] = coefsCloche (tangentes[i], g);
+            }
+        }
+
+        const double x = 32.0 * f;
+        const int e = std::min ((int) std::floor (x), 63);
+        const double t = x - e;
+        const double cd = compensationDepart[e] + ((double) compensationDepart[e + 1] - compensationDepart[e]) * t;
+        const double cc = compensationCible[e] + ((double) compensationCible[e + 1] - compensationCible[e]) * t;
+        const double v = cd + (cc - cd) * s;
+        const double l = v == 0.0 ? 1.0 : std::pow (10.0, v / 20.0);
+
+        fonduCourant.store ((float) s, std::memory_order_relaxed);
+        facteurCourant.store ((float) f, std::memory_order_relaxed);
+        compensationCourante.store ((float) v, std::memory_order_relaxed);
+
+        for (int c = 0; c < nbSorties; ++c)
+        {
+            float* const echantillons = sorties[c] + debut;
+            for (int i = 0; i < bandesActives; ++i)
+            {
+                double s1 = etats[c][i].s1, s2 = etats[c][i].s2;
+                const Coefs& fin = coefs[i];
+                if (gainsChanges[i])
+                {
+                    const Coefs& depart = coefsPrecedents[i];
+                    const double g = tangentes[i];
+                    for (int j = 0; j < m - 1; ++j)
+                    {
+                        const double part = (double) (j + 1) / m;
+                        const Coefs co = coefsClocheDepuisK (g, depart.k + (fin.k - depart.k) * part,
+                                                             depart.m1 + (fin.m1 - depart.m1) * part);
+                        echantillons[j] = (float) cloche (echantillons[j], s1, s2, co.a1, co.a2, co.a3, co.m1);
+                    }
+                    echantillons[m - 1] = (float) cloche (echantillons[m - 1], s1, s2, fin.a1, fin.a2, fin.a3, fin.m1);
+                }
+                else
+                {
+                    for (int j = 0; j < m; ++j)
+                        echantillons[j] = (float) cloche (echantillons[j], s1, s2, fin.a1, fin.a2, fin.a3, fin.m1);
+                }
+                if (! std::isfinite (s1) || ! std::isfinite (s2))
+                    s1 = s2 = 0.0;
+                etats[c][i].s1 = s1;
+                etats[c][i].s2 = s2;
+            }
+
+            if (l != compensationLineaire)
+            {
+                const double depuis = compensationLineaire;
+                for (int j = 0; j < m; ++j)
+                    echantillons[j] = (float) (echantillons[j] * (depuis + (j + 1) * (l - depuis) / m));
+            }
+            else if (l != 1.0)
+            {
+                for (int j = 0; j < m; ++j)
+                    echantillons[j] = (float) (echantillons[j] * l);
+            }
+        }
+        compensationLineaire = l;
+    }
+}
 } // namespace matcheq

@@ -1,0 +1,52 @@
+#pragma once
+
+/** Proof that a piece of code is fit for the audio thread.
+
+    Linked into a test executable, ControleTempsReel.cpp replaces the allocation functions
+    (malloc, calloc, realloc, the aligned ones, free, every operator new and delete) and the
+    blocking ones (mutex, read-write lock, condition and semaphore waits, sleeps and yields)
+    with versions that count their calls, then do the real work. Only calls made on a thread
+    that has armed the count are counted, so other threads (a worker, the test framework)
+    go on as usual.
+
+    Under AddressSanitizer or ThreadSanitizer the sanitizer owns those functions: nothing is
+    replaced and `actif` is false, so tests still run the code but cannot count. */
+namespace controle
+{
+struct Compte
+{
+    long allocations = 0; ///< allocation calls (malloc family, operator new)
+    long liberations = 0; ///< releases of a non-null pointer (free, operator delete)
+    long verrous = 0;     ///< mutex and lock acquisitions, waits, sleeps and yields
+
+    [[nodiscard]] long total() const noexcept { return allocations + liberations + verrous; }
+};
+
+/** True when the functions are really replaced in this build. */
+[[nodiscard]] bool actif() noexcept;
+
+/** Starts counting on the calling thread. */
+void armer() noexcept;
+
+/** Stops counting on the calling thread and returns what was counted since `armer`. */
+Compte desarmer() noexcept;
+
+/** Runs pieces of code with the count armed and adds up what they did in `total`. */
+class Surveillance
+{
+public:
+    /** Runs `f()` on the calling thread with the count armed. */
+    template <typename Fonction>
+    void operator() (Fonction&& f)
+    {
+        armer();
+        f();
+        const Compte c = desarmer();
+        total.allocations += c.allocations;
+        total.liberations += c.liberations;
+        total.verrous += c.verrous;
+    }
+
+    Compte total;
+};
+} // namespace controle

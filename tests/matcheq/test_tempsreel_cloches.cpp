@@ -1,0 +1,75 @@
+#include "AideTempsReel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+using namespace matcheq;
+
+namespace
+{
+/** The analogue bell (Q = 3) mapped by the bilinear transform prewarped at its centre,
+    written from its definition: the response the correction design fits with. */
+double modele (double f, double centre, double gain, double fs)
+{
+    if (gain == 0.0)
+        return 0.0;
+    const double omega = std::tan (M_PI * std::min (f, 0.4999 * fs) / fs) / std::tan (M_PI * std::min (centre, 0.49 * fs) / fs);
+    const double a = std::pow (10.0, gain / 40.0);
+    const std::complex<double> haut (1.0 - omega * omega, omega * a / 3.0);
+    const std::complex<double> bas (1.0 - omega * omega, omega / (a * 3.0));
+    return 20.0 * std::log10 (std::abs (haut) / std::abs (bas));
+}
+
+/** Magnitude in dB of a real signal's spectrum at one frequency (direct sum). */
+double magnitude (const std::vector<float>& x, double f, double fs)
+{
+    const std::complex<double> pas = std::polar (1.0, -2.0 * M_PI * f / fs);
+    std::complex<double> rotation = 1.0, somme = 0.0;
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        somme += (double) x[n] * rotation;
+        rotation *= pas;
+        if ((n & 1023) == 1023)
+            rotation = std::polar (1.0, -2.0 * M_PI * f / fs * (double) (n + 1));
+    }
+    return 20.0 * std::log10 (std::abs (somme));
+}
+} // namespace
+
+TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
+{
+    aide::Gains gains {};
+    gains[1] = 6.0f;
+    gains[8] = -6.0f;
+    gains[14] = 6.0f;
+    gains[17] = -6.0f;
+    gains[23] = 6.0f;
+    gains[27] = -6.0f;
+
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        auto m = aide::moteur (fs);
+        aide::publier (*m, gains);
+        aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
+
+        const int n = 1 << 17;
+        std::vector<float> g ((size_t) n, 0.0f), d ((size_t) n, 0.0f);
+        g[0] = 1.0f;
+        aide::traiter (*m, g, d, 256);
+        ASSERT_EQ (m->compensationCourante.load(), 0.0f);
+
+        double pire = 0.0;
+        for (double f = 20.0; f <= 0.4 * fs; f *= std::pow (2.0, 1.0 / 24.0))
+        {
+            double attendu = 0.0;
+            for (int i = 0; i < nbCloches; ++i)
+                attendu += modele (f, centreBande (i), gains[(size_t) i], fs);
+            const double mesure = magnitude (g, f, fs);
+            pire = std::max (pire, std::abs (mesure - attendu));
+            EXPECT_NEAR (mesure, attendu, 0.1) << f << " Hz at " << fs;
+        }
+        EXPECT_LT (pire, 0.1) << fs;
+    }
+}
