@@ -1,0 +1,84 @@
+// Cost of one correction design on the worker thread, against one audio block of the
+// real-time path as the reference measured in the same run.
+
+#include "matcheq/Conception.h"
+#include "matcheq/Moteur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace matcheq;
+
+namespace
+{
+/** A learned profile with some shape to correct: a tilt, a resonance and a dip. */
+Appris profilTypique()
+{
+    Appris a;
+    a.appris = true;
+    for (int i = 0; i < nbPoints; ++i)
+    {
+        const double x = std::log2 (frequencePoint (i) / 1000.0);
+        a.spectre[(size_t) i] = (float) (-30.0 - 1.5 * x + 8.0 * std::exp (-0.5 * std::pow ((x + 2.5) / 0.4, 2.0))
+                                          - 6.0 * std::exp (-0.5 * std::pow ((x - 1.5) / 0.3, 2.0)));
+        a.bruit[(size_t) i] = -90.0f;
+    }
+    a.aBruit = true;
+    a.famille = 13;
+    return a;
+}
+
+/** Reference: one 512-sample stereo block through 29 active bells with compensation. */
+void BM_Reference_BlocTempsReel512 (benchmark::State& etat)
+{
+    Moteur m (false);
+    m.preparer (48000.0);
+    m.ecoute.store (false);
+    m.frequenceAnalyse = 48000.0;
+    m.appris = profilTypique();
+    m.calculerEtPublier (0.0);
+    std::vector<float> gauche (512, 0.1f), droite (512, -0.1f);
+    float* canaux[2] = { gauche.data(), droite.data() };
+    for (auto _ : etat)
+    {
+        m.traiter (canaux, 2, 512, 1.0f, false);
+        benchmark::DoNotOptimize (gauche.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_Reference_BlocTempsReel512);
+
+/** A new design: curve, bell fit, compensation table and publication (48 kHz, 29 bands). */
+void BM_CalculerEtPublier (benchmark::State& etat)
+{
+    Moteur m (false);
+    m.frequenceAnalyse = 48000.0;
+    m.appris = profilTypique();
+    for (auto _ : etat)
+    {
+        m.appris.aCourbe = false;
+        m.calculerEtPublier (3.0);
+        benchmark::DoNotOptimize (m.cloches.gains.data());
+    }
+}
+BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
+
+/** The same with a frozen curve (restore, new sample rate). */
+void BM_CalculerEtPublierFigee (benchmark::State& etat)
+{
+    Moteur m (false);
+    m.frequenceAnalyse = 48000.0;
+    m.appris = profilTypique();
+    m.calculerEtPublier (3.0);
+    for (auto _ : etat)
+    {
+        m.calculerEtPublier (0.12);
+        benchmark::DoNotOptimize (m.cloches.gains.data());
+    }
+}
+BENCHMARK (BM_CalculerEtPublierFigee)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
