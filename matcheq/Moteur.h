@@ -183,7 +183,29 @@ public:
     int familleUtilisee = 14;
     double confianceUtilisee = 0;
 
+    static constexpr int nbCases = 66;
+
+    /** Sound heard so far in the current listen, read from the level cells. */
+    struct MesureSon
+    {
+        double seuil = 1000;  ///< level (dB) a cell needs to count as sound
+        double secondes = 0;  ///< seconds of sound counted
+        double ecoulees = 0;  ///< captured seconds since the first loud analysis frame
+        std::array<bool, nbCases> entendues {}; ///< the cells that count as sound
+    };
+
 private:
+    // Worker steps: Analyse.cpp (per-frame analysis), Travailleur.cpp (state machine)
+    void preparerAnalyse (double fs);
+    void reinitialiserEcoute() noexcept;
+    void capterTrame (float gauche, float droite) noexcept;
+    void analyserTrame() noexcept;
+    [[nodiscard]] MesureSon mesurerSon() const noexcept;
+    [[nodiscard]] Spectre moyenneCases (const std::array<bool, nbCases>& retenues, double& nombre) const noexcept;
+    [[nodiscard]] bool verifierQuart();
+    void terminerEcoute();
+    void lireReglages (int& famille, int& cible, float& pente) const noexcept;
+
     std::thread travailleur;
     void boucleTravailleur();
 

@@ -1,0 +1,448 @@
+#include "AideEcoute.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using aideEcoute::Banc;
+using aideEcoute::Source;
+using matcheq::Moteur;
+
+namespace
+{
+/** A tone while `t` (seconds of captured audio) lies in one of the spans, silence elsewhere. */
+Source tonPendant (std::vector<std::pair<double, double>> spans, double frequence = 1000.0)
+{
+    const auto ton = aideEcoute::ton (frequence, 0.5);
+    return [=] (std::uint64_t n) {
+        const double t = (double) n / 48000.0;
+        for (const auto& [debut, fin] : spans)
+            if (t >= debut && t < fin)
+                return ton (n);
+        return std::make_pair (0.0f, 0.0f);
+    };
+}
+
+/** The three parameters the processor hands to the engine. */
+struct Reglages
+{
+    std::atomic<float> famille { 0.0f }, cible { 0.0f }, pente { -3.0f };
+    explicit Reglages (Moteur& m)
+    {
+        m.valeurFamille.store (&famille);
+        m.valeurCible.store (&cible);
+        m.valeurPente.store (&pente);
+    }
+};
+
+int pointLePlusFort (const matcheq::Spectre& s)
+{
+    return (int) (std::max_element (s.begin(), s.end()) - s.begin());
+}
+
+/** A bench that has finished one listen of a 100 Hz tone. */
+void ecouterJusquAuBout (Banc& banc, double frequence = 100.0)
+{
+    banc.jouer (21.0, aideEcoute::ton (frequence, 0.5));
+    ASSERT_FALSE (banc.moteur->ecoute.load());
+}
+} // namespace
+
+TEST (Travailleur, RienAvantQueLHotePrepare)
+{
+    Moteur m (false);
+    m.anneauGauche[0] = m.anneauDroit[0] = 0.5f;
+    m.ecrits.store (1000);
+    EXPECT_FALSE (m.travailler());
+    EXPECT_EQ (m.lus.load(), 0u);
+    EXPECT_EQ (m.frequenceAnalyse, 0.0);
+    EXPECT_EQ (m.instantane.secondesSon, 0.0);
+    EXPECT_FALSE (m.instantane.aDirect);
+}
+
+TEST (Travailleur, PreparationPuisAttente)
+{
+    Moteur m (false);
+    m.ecrits.store (5000); // audio captured before the set-up is dropped
+    m.frequenceTravail.store (48000.0);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_EQ (m.lus.load(), 5000u);
+    EXPECT_EQ (m.tailleFft, 8192);
+    EXPECT_EQ (m.phase, 0);
+    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_FALSE (m.instantane.aDirect);
+
+    // With no audio, nothing advances and no step reports work.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE (m.travailler());
+    EXPECT_EQ (m.trames, 0.0);
+    EXPECT_EQ (m.compteurQuart, 0u);
+}
+
+TEST (Travailleur, VingtSecondesDUnTonGrave)
+{
+    Banc banc;
+    const int generation = banc.moteur->generation.load();
+    banc.jouer (25.0, aideEcoute::ton (100, 0.5));
+    Moteur& m = *banc.moteur;
+
+    // The 235th counted frame (20.05 s of sound) is analysed at frame 966 656; the next
+    // quarter-second check, at frame 972 000, ends the listen and leaves the rest unread.
+    // By then a 236th frame has been analysed (at frame 970 752).
+    EXPECT_EQ (m.lus.load(), 972000u);
+    EXPECT_GT (m.ecrits.load(), m.lus.load());
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_FALSE (m.travailler());
+    EXPECT_EQ (m.lus.load(), 972000u);
+
+    EXPECT_EQ (m.phase, 2);
+    EXPECT_FALSE (m.reecoute);
+    const matcheq::Appris& a = m.appris;
+    EXPECT_TRUE (a.appris);
+    EXPECT_NEAR (a.secondes, 236 * 4096 / 48000.0, 1e-9);
+    EXPECT_TRUE (pointLePlusFort (a.spectre) == 13 || pointLePlusFort (a.spectre) == 14);
+    EXPECT_FALSE (a.aBruit);
+    EXPECT_EQ (a.bruit[30], matcheq::niveauVide);
+
+    // A steady tone: no punch, one attack at its onset, no width, all low end.
+    EXPECT_NEAR (a.coups, 0.0, 0.1);
+    EXPECT_DOUBLE_EQ (a.attaques, 1.0 / a.secondes);
+    EXPECT_EQ (a.largeur, 0.0);
+    EXPECT_GT (a.grave, 0.99);
+    EXPECT_EQ (a.reconnue, 5);
+    EXPECT_DOUBLE_EQ (a.confiance, 0.65);
+    EXPECT_EQ (a.source, 2);
+    EXPECT_EQ (a.famille, 0);
+    EXPECT_EQ (a.cible, 0);
+    EXPECT_EQ (a.pente, -3.0f);
+
+    // The correction is designed and handed to the audio thread with a 3 s fade.
+    EXPECT_EQ (m.generation.load(), generation + 2);
+    EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 3.0f);
+
+    const auto vue = banc.instantane();
+    EXPECT_EQ (vue.phase, 2);
+    EXPECT_EQ (vue.secondesSon, a.secondes);
+    EXPECT_TRUE (vue.appris.appris);
+    EXPECT_TRUE (vue.aDirect);
+    EXPECT_EQ (vue.direct, m.courbe.lisse);
+}
+
+TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto avecNaN = [nan, ton = aideEcoute::ton (1000, 0.5)] (std::uint64_t n) {
+        return n >= 240000 && n < 240100 ? std::make_pair (nan, nan) : ton (n);
+    };
+    const struct
+    {
+        const char* nom;
+        Source source;
+        double duree, finMin, finMax; // end of the listen, seconds of captured audio
+    } cas[] = {
+        // 20 s of sound are reached in the second burst, well before the 60 s mark.
+        { "10 s, 30 s de silence, 10 s", tonPendant ({ { 0, 10 }, { 40, 50 } }), 60, 49.8, 50.6 },
+        // 10 s of sound (8 s at least) and 60 s since the first loud frame: frame 705, whose
+        // check comes at frame 2 892 000.
+        { "10 s puis silence", tonPendant ({ { 0, 10 } }), 70, 2892000 / 48000.0, 2892000 / 48000.0 },
+        // A NaN burst costs a couple of frames; the listen goes on.
+        { "20 s avec NaN", avecNaN, 25, 20.25, 20.6 },
+    };
+    for (const auto& c : cas)
+    {
+        Banc banc;
+        banc.jouer (c.duree, c.source);
+        const Moteur& m = *banc.moteur;
+        EXPECT_FALSE (m.ecoute.load()) << c.nom;
+        EXPECT_EQ (m.phase, 2) << c.nom;
+        const double fin = (double) m.lus.load() / 48000.0;
+        EXPECT_GE (fin, c.finMin - 1e-9) << c.nom;
+        EXPECT_LE (fin, c.finMax + 1e-9) << c.nom;
+    }
+}
+
+TEST (Travailleur, CinqSecondesNeSuffisentJamais)
+{
+    Banc banc;
+    banc.jouer (100.0, tonPendant ({ { 0, 5 } }));
+    const Moteur& m = *banc.moteur;
+    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_EQ (m.phase, 1);
+    EXPECT_FALSE (m.appris.appris);
+    EXPECT_EQ (m.lus.load(), m.ecrits.load());
+
+    const auto vue = banc.instantane();
+    EXPECT_EQ (vue.phase, 1);
+    EXPECT_NEAR (vue.secondesSon, 5.0, 0.3);
+    EXPECT_NEAR (vue.secondesEcoulees, 100.0 - 0.3, 0.3);
+    EXPECT_TRUE (vue.aDirect); // the live spectrum of what was heard
+}
+
+TEST (Travailleur, PhasesEtSpectreEnDirect)
+{
+    Banc banc;
+    banc.jouer (0.25, aideEcoute::ton (1000, 0.5));
+    auto vue = banc.instantane();
+    EXPECT_EQ (vue.phase, 0); // one frame so far: 0.085 s of sound
+    EXPECT_FALSE (vue.aDirect);
+
+    banc.jouer (0.75, aideEcoute::ton (1000, 0.5));
+    vue = banc.instantane();
+    EXPECT_EQ (vue.phase, 1);
+    EXPECT_TRUE (vue.aDirect);
+    EXPECT_NEAR (vue.secondesSon, 10 * 4096 / 48000.0, 1e-9);
+    EXPECT_GT (vue.secondesEcoulees, 0.7);
+    EXPECT_EQ (pointLePlusFort (vue.direct), 34); // 1016 Hz
+
+    // Silence does not take the phase back.
+    banc.jouer (5.0, aideEcoute::silence());
+    EXPECT_EQ (banc.instantane().phase, 1);
+}
+
+TEST (Travailleur, NomDePiste)
+{
+    const struct { const char* nom; int famille; int source; bool note; } cas[] = {
+        { "Kick 01", 1, 1, false },
+        { "Sub Bass", 5, 1, false },
+        { "Hi-Hat", 5, 2, true }, // a hi-hat that is all low end: the sound wins
+        { "", 5, 2, false },
+    };
+    for (const auto& c : cas)
+    {
+        Banc banc;
+        {
+            std::lock_guard<std::mutex> garde (banc.moteur->verrou);
+            banc.moteur->nomPiste = c.nom;
+        }
+        ecouterJusquAuBout (banc);
+        const auto vue = banc.instantane();
+        EXPECT_EQ (vue.appris.reconnue, c.famille) << c.nom;
+        EXPECT_EQ (vue.appris.source, c.source) << c.nom;
+        EXPECT_EQ (vue.appris.nom, c.nom);
+        EXPECT_EQ (vue.nomPiste, c.nom);
+        EXPECT_EQ (! vue.appris.note.empty(), c.note) << c.nom;
+    }
+}
+
+TEST (Travailleur, ReecouteGardeLAncienneCorrection)
+{
+    Banc banc;
+    ecouterJusquAuBout (banc, 100.0);
+    Moteur& m = *banc.moteur;
+    const int generation = m.generation.load();
+    const auto ancien = m.appris;
+
+    m.demandeReecoute.store (true);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_FALSE (m.demandeReecoute.load());
+    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_TRUE (m.reecoute);
+    EXPECT_EQ (m.phase, 0);
+    EXPECT_EQ (m.generation.load(), generation); // nothing new for the audio thread
+    EXPECT_EQ (m.appris.spectre, ancien.spectre);
+    EXPECT_EQ (m.lus.load(), m.ecrits.load());
+    auto vue = banc.instantane();
+    EXPECT_TRUE (vue.reecoute);
+    EXPECT_EQ (vue.phase, 0);
+    EXPECT_FALSE (vue.aDirect);
+    EXPECT_EQ (vue.secondesSon, 0.0);
+    EXPECT_TRUE (vue.appris.appris);
+
+    // While the new listen runs, the old profile stays and a design of it stays in force.
+    banc.jouer (10.0, aideEcoute::ton (2000, 0.5));
+    EXPECT_TRUE (banc.instantane().reecoute);
+    EXPECT_EQ (m.generation.load(), generation);
+
+    banc.jouer (11.0, aideEcoute::ton (2000, 0.5));
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_FALSE (m.reecoute);
+    EXPECT_EQ (m.phase, 2);
+    EXPECT_EQ (m.generation.load(), generation + 2);
+    EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 3.0f);
+    EXPECT_EQ (pointLePlusFort (m.appris.spectre), 40); // 2032 Hz
+    vue = banc.instantane();
+    EXPECT_FALSE (vue.reecoute);
+    EXPECT_EQ (vue.phase, 2);
+}
+
+TEST (Travailleur, ReecouteEnCoursDEcouteRepartDeZero)
+{
+    Banc banc;
+    banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
+    Moteur& m = *banc.moteur;
+    ASSERT_EQ (m.phase, 1);
+    m.demandeReecoute.store (true);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_FALSE (m.reecoute); // there was nothing to keep
+    EXPECT_EQ (m.phase, 0);
+    EXPECT_EQ (m.trames, 0.0);
+    EXPECT_EQ (banc.instantane().secondesSon, 0.0);
+}
+
+TEST (Travailleur, ChangementsDeReglages)
+{
+    Banc banc;
+    Moteur& m = *banc.moteur;
+    Reglages reglages (m);
+    ecouterJusquAuBout (banc);
+
+    const struct { float famille, cible, pente; bool refait; int familleAttendue, cibleAttendue; } etapes[] = {
+        { 0, 0, -5.0f, false, 0, 0 },      // the slope only matters for the free target
+        { 0, 3, -5.0f, true, 0, 3 },
+        { 0, 3, -5.0005f, false, 0, 3 },   // within 0.001 dB/oct
+        { 0, 3, -5.5f, true, 0, 3 },
+        { 0, 3, -20.0f, true, 0, 3 },      // read as −9
+        { 0, 3, -30.0f, false, 0, 3 },     // still −9
+        { 2.5f, 3, -30.0f, true, 3, 3 },   // halves round away from zero
+        { 3.4f, 3, -30.0f, false, 3, 3 },
+        { 40, 3, -30.0f, true, 13, 3 },
+        { 13, 7, -30.0f, false, 13, 3 },
+        { 13, -1, -30.0f, true, 13, 0 },
+        { 13, std::numeric_limits<float>::quiet_NaN(), -30.0f, false, 13, 0 }, // not a number: the default target
+    };
+    for (const auto& e : etapes)
+    {
+        reglages.famille.store (e.famille);
+        reglages.cible.store (e.cible);
+        reglages.pente.store (e.pente);
+        const int generation = m.generation.load();
+        EXPECT_EQ (m.travailler(), e.refait) << e.famille << " " << e.cible << " " << e.pente;
+        EXPECT_EQ (m.generation.load(), generation + (e.refait ? 2 : 0));
+        EXPECT_EQ (m.appris.famille, e.familleAttendue);
+        EXPECT_EQ (m.appris.cible, e.cibleAttendue);
+        if (e.refait)
+        {
+            EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 0.8f);
+            EXPECT_EQ (banc.instantane().appris.famille, e.familleAttendue);
+        }
+    }
+    EXPECT_EQ (m.appris.pente, -9.0f);
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_EQ (m.phase, 2);
+
+    // The processor's pointers missing read as Auto, pink, −3.
+    m.valeurFamille.store (nullptr);
+    m.valeurCible.store (nullptr);
+    m.valeurPente.store (nullptr);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_EQ (m.appris.famille, 0);
+    EXPECT_EQ (m.appris.cible, 0);
+    EXPECT_EQ (m.appris.pente, -3.0f);
+}
+
+TEST (Travailleur, ReglagesSansProfilNeFontRien)
+{
+    Banc banc;
+    Reglages reglages (*banc.moteur);
+    reglages.famille.store (4);
+    const int generation = banc.moteur->generation.load();
+    EXPECT_FALSE (banc.moteur->travailler());
+    EXPECT_EQ (banc.moteur->generation.load(), generation);
+}
+
+TEST (Travailleur, ProfilRestaure)
+{
+    Banc banc;
+    Moteur& m = *banc.moteur;
+    banc.jouer (3.0, aideEcoute::ton (1000, 0.5));
+    m.ecrits.store (m.ecrits.load() + 100); // audio waiting is dropped by the hand-over
+
+    matcheq::Appris restaure;
+    restaure.appris = true;
+    restaure.spectre.fill (-30.0f);
+    restaure.secondes = 20.5;
+    restaure.reconnue = 6;
+    restaure.nom = "Voix lead";
+    {
+        std::lock_guard<std::mutex> garde (m.verrou);
+        m.apprisRestaure = restaure;
+        m.restaurationEnAttente = true;
+    }
+    const int generation = m.generation.load();
+    EXPECT_TRUE (m.travailler());
+    EXPECT_FALSE (m.restaurationEnAttente);
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_EQ (m.phase, 2);
+    EXPECT_EQ (m.lus.load(), m.ecrits.load());
+    EXPECT_EQ (m.appris.nom, "Voix lead");
+    EXPECT_EQ (m.generation.load(), generation + 2);
+    EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
+    const auto vue = banc.instantane();
+    EXPECT_EQ (vue.phase, 2);
+    EXPECT_EQ (vue.secondesSon, 20.5);
+    EXPECT_EQ (vue.appris.nom, "Voix lead");
+    EXPECT_EQ (vue.appris.reconnue, 6);
+
+    // A profile that never learned anything starts a listen instead.
+    {
+        std::lock_guard<std::mutex> garde (m.verrou);
+        m.apprisRestaure = matcheq::Appris {};
+        m.restaurationEnAttente = true;
+    }
+    EXPECT_TRUE (m.travailler());
+    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_EQ (m.phase, 0);
+    EXPECT_FALSE (m.appris.appris);
+    EXPECT_EQ (m.generation.load(), generation + 2);
+    ecouterJusquAuBout (banc);
+    EXPECT_EQ (m.phase, 2);
+}
+
+TEST (Travailleur, ChangementDeFrequencePendantLEcoute)
+{
+    Banc banc;
+    Moteur& m = *banc.moteur;
+    banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
+    ASSERT_EQ (m.phase, 1);
+    const int generation = m.generation.load();
+
+    m.frequenceTravail.store (44100.0);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_EQ (m.frequenceAnalyse, 44100.0);
+    EXPECT_EQ (m.tailleBloc, 441);
+    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_EQ (m.trames, 0.0);
+    EXPECT_EQ (m.generation.load(), generation); // no profile, nothing to redesign
+    EXPECT_EQ (banc.instantane().secondesSon, 0.0);
+
+    // The count starts over at the new rate: 20 s of sound are needed from here.
+    banc.jouer (19.0, aideEcoute::ton (1000, 0.5, 44100.0));
+    EXPECT_TRUE (m.ecoute.load());
+    banc.jouer (2.0, aideEcoute::ton (1000, 0.5, 44100.0));
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_GE (m.appris.secondes, 20.0);
+
+    // Once applied, a new rate re-fits the frozen correction with a short fade.
+    const int avant = m.generation.load();
+    m.frequenceTravail.store (96000.0);
+    EXPECT_TRUE (m.travailler());
+    EXPECT_EQ (m.tailleFft, 16384);
+    EXPECT_FALSE (m.ecoute.load());
+    EXPECT_EQ (m.phase, 2);
+    ASSERT_TRUE (m.appris.aCourbe);
+    EXPECT_EQ (m.generation.load(), avant + 2);
+    EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
+    const auto vue = banc.instantane();
+    EXPECT_EQ (vue.secondesSon, m.appris.secondes);
+    EXPECT_TRUE (vue.aDirect);
+}
+
+TEST (Travailleur, DebordementsMontresPuisEffaces)
+{
+    Banc banc;
+    Moteur& m = *banc.moteur;
+    banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
+    m.debordements.store (3); // three blocks the audio thread could not fit
+    banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
+    EXPECT_EQ (banc.instantane().debordements, 3);
+    EXPECT_EQ (banc.instantane().phase, 1); // the listen carries on
+
+    m.demandeReecoute.store (true);
+    m.travailler();
+    EXPECT_EQ (m.debordements.load(), 0);
+    EXPECT_EQ (banc.instantane().debordements, 0);
+}
