@@ -1,0 +1,103 @@
+// Cost of the listening worker per second of captured stereo 48 kHz audio (analysis only),
+// against the real-time path processing the same second as the reference in the same run.
+// The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
+
+#include "matcheq/Moteur.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using namespace matcheq;
+
+namespace
+{
+constexpr int frequence = 48000;
+
+/** Two different noises with a tone, so that every part of the analysis has work to do. */
+void remplir (std::vector<float>& gauche, std::vector<float>& droite)
+{
+    std::uint32_t etat = 99;
+    auto alea = [&etat] { etat = etat * 1664525u + 1013904223u; return (float) (etat >> 8) / 16777216.0f - 0.5f; };
+    for (size_t i = 0; i < gauche.size(); ++i)
+    {
+        const auto ton = (float) (0.3 * std::sin (2 * 3.14159265358979323846 * 220.0 * (double) i / frequence));
+        gauche[i] = 0.3f * alea() + ton;
+        droite[i] = 0.3f * alea() + ton;
+    }
+}
+
+void compterTempsReel (benchmark::State& etat)
+{
+    etat.counters["fraction_temps_reel"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate
+                                                                         | benchmark::Counter::kInvert);
+}
+
+/** Reference: one second of stereo audio through the real-time path (29 bells, compensation,
+    capture), in 512-sample blocks. */
+void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
+{
+    Moteur m (false);
+    m.preparer (frequence);
+    m.frequenceAnalyse = frequence;
+    m.appris.appris = true;
+    for (int i = 0; i < nbPoints; ++i)
+        m.appris.spectre[(size_t) i] = (float) (-30.0 - 2.0 * std::log2 (frequencePoint (i) / 1000.0));
+    m.calculerEtPublier (0.0);
+
+    std::vector<float> gauche (frequence), droite (frequence);
+    remplir (gauche, droite);
+    std::vector<float> g (512), d (512);
+    for (auto _ : etat)
+    {
+        for (int debut = 0; debut + 512 <= frequence; debut += 512)
+        {
+            std::copy (gauche.begin() + debut, gauche.begin() + debut + 512, g.begin());
+            std::copy (droite.begin() + debut, droite.begin() + debut + 512, d.begin());
+            float* canaux[2] = { g.data(), d.data() };
+            m.traiter (canaux, 2, 512, 1.0f, false);
+            benchmark::DoNotOptimize (g.data());
+        }
+        // Keep the capture rings from filling: the worker would drain them.
+        m.lus.store (m.ecrits.load());
+    }
+    compterTempsReel (etat);
+}
+BENCHMARK (BM_Reference_TempsReelUneSeconde)->Unit (benchmark::kMillisecond);
+
+/** One second of captured audio analysed by the worker, in steps of 15 ms as the thread
+    takes them: level blocks, attacks, width, about 11.7 FFT frames, quarter-second checks
+    and their snapshots. The listen is restarted, untimed, before it could end. */
+void BM_EcouteUneSeconde (benchmark::State& etat)
+{
+    Moteur m (false);
+    remplir (m.anneauGauche, m.anneauDroit); // the rings are read cyclically
+    m.frequenceTravail.store (frequence);
+    m.travailler();
+
+    const std::uint64_t pasTravail = frequence * 15 / 1000;
+    for (auto _ : etat)
+    {
+        for (std::uint64_t fait = 0; fait < (std::uint64_t) frequence; fait += pasTravail)
+        {
+            m.ecrits.store (m.ecrits.load() + std::min (pasTravail, (std::uint64_t) frequence - fait));
+            m.travailler();
+        }
+        if (m.trames > 150) // about 13 s of sound: start over before the listen ends
+        {
+            etat.PauseTiming();
+            m.demandeReecoute.store (true);
+            m.travailler();
+            etat.ResumeTiming();
+        }
+        if (! m.ecoute.load())
+            etat.SkipWithError ("the listen ended during the benchmark");
+    }
+    compterTempsReel (etat);
+}
+BENCHMARK (BM_EcouteUneSeconde)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
