@@ -1,0 +1,59 @@
+#include "commun/ControleTempsReel.h"
+#include "plugin/Parametres.h"
+#include "plugin/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
+{
+    // The host's whole path: processBlock and processBlockBypassed on blocks of every size
+    // from 1 to 4096, with a correction published, Amount and Bypass moved and the sample
+    // rate changed between blocks, as a host does.
+    auto p = std::make_unique<MatchProcessor>();
+    p->prepareToPlay (48000.0, 4096);
+    float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations] {};
+    for (int i = 0; i < matcheq::nbCloches; ++i)
+        gains[i] = (float) (i % 5) - 2.0f;
+    p->moteur.publierGains (gains, compensation, 0.02f, matcheq::nbCloches);
+
+    auto* amount = p->parametres.getParameter (ids::amount);
+    auto* bypass = p->parametres.getParameter (ids::bypass);
+    juce::MidiBuffer midi;
+    controle::Surveillance surveillance;
+    std::uint32_t bruit = 7;
+    for (int n = 1; n <= 4096; ++n)
+    {
+        juce::AudioBuffer<float> tampon (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < n; ++j)
+            {
+                bruit = bruit * 1664525u + 1013904223u;
+                tampon.setSample (c, j, (float) (bruit >> 8) / 16777216.0f - 0.5f);
+            }
+        if (n % 41 == 0)
+            amount->setValueNotifyingHost ((float) ((n / 41) % 11) / 10.0f);
+        if (n % 53 == 0)
+            bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);
+        if (n % 700 == 0)
+            p->prepareToPlay (n % 1400 == 0 ? 44100.0 : 96000.0, 4096);
+        if (n % 333 == 0)
+            p->reset();
+        if (n % 900 == 0)
+            p->moteur.publierGains (gains, compensation, 0.5f, 20 + n % 10);
+
+        surveillance ([&] {
+            if (n % 17 == 0)
+                p->processBlockBypassed (tampon, midi);
+            else
+                p->processBlock (tampon, midi);
+        });
+    }
+    EXPECT_TRUE (p->moteur.gainsRecus);
+    if (! controle::actif())
+        GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
+    EXPECT_EQ (surveillance.total.allocations, 0);
+    EXPECT_EQ (surveillance.total.liberations, 0);
+    EXPECT_EQ (surveillance.total.verrous, 0);
+}
