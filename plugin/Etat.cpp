@@ -1,16 +1,201 @@
 #include "PluginProcessor.h"
 
-// Saved state: to be written. Until then the parameters travel with the framework's state.
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+// The saved state: the framework's binary XML wrapper around a root "NUVEL" that holds the
+// parameter state (its PARAM children, kept by the framework) and, as its last child, one
+// APPRIS element with the learned profile and its frozen correction. The three 61-point arrays
+// travel as the framework's base-64 text of their little-endian float bytes.
+
+namespace
+{
+const juce::Identifier typeAppris ("APPRIS");
+const juce::Identifier typeRacine ("NUVEL");
+constexpr int octetsSpectre = matcheq::nbPoints * 4;
+
+/** A 61-point array as base-64 text of its little-endian float bytes ("244." then 326 characters). */
+juce::String enTexte (const matcheq::Spectre& valeurs)
+{
+    juce::MemoryBlock octets (octetsSpectre);
+    auto* p = static_cast<juce::uint8*> (octets.getData());
+    for (int i = 0; i < matcheq::nbPoints; ++i)
+    {
+        juce::uint32 bits;
+        std::memcpy (&bits, &valeurs[(size_t) i], 4);
+        for (int b = 0; b < 4; ++b)
+            p[4 * i + b] = (juce::uint8) (bits >> (8 * b));
+    }
+    return octets.toBase64Encoding();
+}
+
+/** Decodes a 61-point array written by `enTexte`. False when the text is empty, does not
+    announce exactly 244 bytes, or holds a value that is not finite; the destination is then
+    left untouched. Otherwise every value is clamped to [lo, hi] and the array is written. */
+bool depuisTexte (const juce::String& texte, matcheq::Spectre& destination, float lo, float hi)
+{
+    if (texte.isEmpty())
+        return false;
+
+    // The decoder sizes its block from the count before the point, whatever it is: a count
+    // other than ours is refused before it can make the decoder allocate gigabytes.
+    const int point = texte.indexOfChar ('.');
+    if (point < 0 || texte.substring (0, point).getIntValue() != octetsSpectre)
+        return false;
+
+    juce::MemoryBlock octets;
+    if (! octets.fromBase64Encoding (texte) || octets.getSize() != (size_t) octetsSpectre)
+        return false;
+
+    const auto* p = static_cast<const juce::uint8*> (octets.getData());
+    matcheq::Spectre valeurs;
+    for (int i = 0; i < matcheq::nbPoints; ++i)
+    {
+        juce::uint32 bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= (juce::uint32) p[4 * i + b] << (8 * b);
+        float v;
+        std::memcpy (&v, &bits, 4);
+        if (! std::isfinite (v))
+            return false;
+        valeurs[(size_t) i] = v;
+    }
+
+    for (auto& v : valeurs)
+        v = juce::jlimit (lo, hi, v);
+    destination = valeurs;
+    return true;
+}
+
+/** A numeric attribute of the APPRIS element: the default when missing, infinite or NaN,
+    otherwise its value (the leading number of its text, 0 without one) clamped to [min, max]. */
+double lireNombre (const juce::ValueTree& element, const char* nom, double defaut, double min, double max)
+{
+    const double v = element.getProperty (nom, defaut);
+    return std::isfinite (v) ? juce::jlimit (min, max, v) : defaut;
+}
+
+juce::String texteUtf8 (const std::string& s)
+{
+    return juce::String::fromUTF8 (s.data(), (int) s.size());
+}
+
+/** The APPRIS element for a profile, attributes in their fixed order. */
+juce::ValueTree elementAppris (const matcheq::Appris& a)
+{
+    juce::ValueTree e (typeAppris);
+    e.setProperty ("v", 1, nullptr);
+    e.setProperty ("appris", a.appris, nullptr);
+    if (! a.appris)
+        return e;
+
+    e.setProperty ("spectre", enTexte (a.spectre), nullptr);
+    e.setProperty ("bruit", enTexte (a.bruit), nullptr);
+    e.setProperty ("aBruit", a.aBruit, nullptr);
+    e.setProperty ("grave", a.grave, nullptr);
+    e.setProperty ("medium", a.medium, nullptr);
+    e.setProperty ("aigu", a.aigu, nullptr);
+    e.setProperty ("coups", a.coups, nullptr);
+    e.setProperty ("attaques", a.attaques, nullptr);
+    e.setProperty ("largeur", a.largeur, nullptr);
+    e.setProperty ("centroide", a.centroide, nullptr);
+    e.setProperty ("secondes", a.secondes, nullptr);
+    e.setProperty ("reconnue", a.reconnue, nullptr);
+    e.setProperty ("confiance", a.confiance, nullptr);
+    e.setProperty ("source", a.source, nullptr);
+    e.setProperty ("nom", texteUtf8 (a.nom), nullptr);
+    e.setProperty ("note", texteUtf8 (a.note), nullptr);
+    e.setProperty ("aCourbe", a.aCourbe, nullptr);
+    if (a.aCourbe)
+        e.setProperty ("correction", enTexte (a.correction), nullptr);
+    e.setProperty ("famille", a.famille, nullptr);
+    e.setProperty ("cible", a.cible, nullptr);
+    e.setProperty ("pente", (double) a.pente, nullptr);
+    return e;
+}
+
+/** The profile an APPRIS element describes; a default profile (nothing learned) when the
+    element is missing, says nothing was learned, or its spectrum does not decode. */
+matcheq::Appris lireAppris (const juce::ValueTree& e)
+{
+    matcheq::Appris a;
+    if (! e.isValid() || ! (bool) e.getProperty ("appris"))
+        return a;
+    if (! depuisTexte (e.getProperty ("spectre").toString(), a.spectre, -200.0f, 40.0f))
+        return a;
+    a.appris = true;
+
+    a.aBruit = (bool) e.getProperty ("aBruit")
+               && depuisTexte (e.getProperty ("bruit").toString(), a.bruit, -200.0f, 40.0f);
+    if (! a.aBruit)
+        a.bruit.fill (matcheq::niveauVide);
+
+    a.grave = lireNombre (e, "grave", 0, 0, 1);
+    a.medium = lireNombre (e, "medium", 0, 0, 1);
+    a.aigu = lireNombre (e, "aigu", 0, 0, 1);
+    a.coups = lireNombre (e, "coups", 0, -10, 60);
+    a.attaques = lireNombre (e, "attaques", 0, 0, 1000);
+    a.largeur = lireNombre (e, "largeur", 0, 0, 100);
+    a.centroide = lireNombre (e, "centroide", 0, 0, 30000);
+    a.secondes = lireNombre (e, "secondes", 0, 0, 1000000);
+    a.reconnue = (int) lireNombre (e, "reconnue", 14, 1, 14);
+    a.confiance = lireNombre (e, "confiance", 0, 0, 1);
+    a.source = (int) lireNombre (e, "source", 0, 0, 3);
+    a.nom = e.getProperty ("nom").toString().toStdString();
+    a.note = e.getProperty ("note").toString().toStdString();
+
+    a.aCourbe = (bool) e.getProperty ("aCourbe")
+                && depuisTexte (e.getProperty ("correction").toString(), a.correction, -9.0f, 6.0f);
+
+    a.famille = (int) lireNombre (e, "famille", 0, 0, 13);
+    a.cible = (int) lireNombre (e, "cible", 0, 0, 3);
+    a.pente = (float) lireNombre (e, "pente", -3, -9, 3);
+    return a;
+}
+} // namespace
+
 void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto etat = parametres.copyState();
+
+    matcheq::Appris profil;
+    {
+        // A restored profile the worker has not taken yet is the one in force.
+        const std::lock_guard<std::mutex> garde (moteur.verrou);
+        profil = moteur.restaurationEnAttente ? moteur.apprisRestaure : moteur.instantane.appris;
+    }
+
+    etat.appendChild (elementAppris (profil), nullptr);
     if (auto xml = etat.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
 void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName ("NUVEL"))
-            parametres.replaceState (juce::ValueTree::fromXml (*xml));
+    if (data == nullptr)
+        return;
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()))
+        return;
+
+    // The tree keeps the type "NUVEL" whatever the case of the tag read, so that later saves
+    // write the root under its own name.
+    juce::ValueTree arbre (typeRacine);
+    arbre.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    const auto profil = lireAppris (arbre.getChildWithName (typeAppris));
+
+    // Every APPRIS child goes: a stale one left in the parameter state would come before the
+    // one the next save appends, and be the one read back.
+    for (int i = arbre.getNumChildren(); --i >= 0;)
+        if (arbre.getChild (i).hasType (typeAppris))
+            arbre.removeChild (i, nullptr);
+
+    parametres.replaceState (arbre);
+
+    const std::lock_guard<std::mutex> garde (moteur.verrou);
+    moteur.apprisRestaure = profil;
+    moteur.instantane.appris = profil;
+    moteur.restaurationEnAttente = true;
 }
