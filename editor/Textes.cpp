@@ -1,0 +1,110 @@
+#include "PluginEditor.h"
+
+#include "Palette.h"
+#include "plugin/Parametres.h"
+
+#include <cmath>
+
+// What the editor tells the user in words: what the plug-in is doing, which instrument it
+// corrects for, and one line of detail. Rebuilt whole at every refresh tick.
+
+namespace
+{
+/** Seconds of sound of a full listen, as the status line counts them. */
+constexpr int dureeEcoute = 20;
+
+juce::String utf8 (const char* texte)
+{
+    return juce::String::fromUTF8 (texte);
+}
+
+/** Nearest integer, halves to even, as plain decimal digits. */
+juce::String arrondi (double valeur)
+{
+    if (! std::isfinite (valeur))
+        return "0";
+    return juce::String ((long long) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, valeur)));
+}
+
+/** "7 / 20 s de son": the seconds heard, truncated toward zero. */
+juce::String compte (double secondes)
+{
+    const long long entieres = std::isfinite (secondes) ? (long long) juce::jlimit (-1.0e15, 1.0e15, secondes) : 0;
+    return juce::String (entieres) + " / " + juce::String (dureeEcoute) + " s de son";
+}
+
+juce::String motConfiance (double confiance)
+{
+    if (confiance >= 0.8)
+        return utf8 ("sûr");
+    if (confiance >= 0.55)
+        return utf8 ("assez sûr");
+    return utf8 ("pas sûr, je corrige moins fort");
+}
+} // namespace
+
+void MatchEditor::Contenu::textes()
+{
+    const Palette& pal = *paletteActuelle;
+    const matcheq::Instantane& inst = vue.instantane;
+    const bool ecoute = processeur.moteur.ecoute.load();
+    const double s = inst.secondesSon;
+
+    progressionEtat = -1.0f;
+    if (vue.bypass)
+    {
+        texteEtat = utf8 ("BYPASS · le son d'origine, même volume");
+        couleurEtat = pal.rose;
+    }
+    else if (ecoute && (inst.reecoute || s >= 0.05))
+    {
+        texteEtat = utf8 (inst.reecoute ? "JE RÉÉCOUTE… " : "J'ÉCOUTE… ") + compte (s);
+        couleurEtat = pal.ambre;
+        progressionEtat = (float) (s / dureeEcoute);
+    }
+    else if (ecoute || ! vue.courbePrete)
+    {
+        texteEtat = utf8 ("EN ATTENTE DU SON · lance la lecture");
+        couleurEtat = pal.texteDiscret;
+    }
+    else if (vue.fondu < 0.999f)
+    {
+        texteEtat = utf8 ("JE POSE LA COURBE…");
+        couleurEtat = pal.vert;
+        progressionEtat = vue.fondu;
+    }
+    else
+    {
+        texteEtat = utf8 ("APPLIQUÉ · courbe figée");
+        couleurEtat = pal.vertApplique;
+    }
+
+    const matcheq::Appris& appris = inst.appris;
+    if (! appris.appris)
+    {
+        texteInstrument = inst.nomPiste.empty() ? utf8 ("Piste sans nom")
+                                                : utf8 ("Piste « ") + utf8 (inst.nomPiste.c_str()) + utf8 (" »");
+        texteDetail = utf8 ("Je reconnaîtrai l'instrument à la fin de l'écoute (le nom de la piste d'abord, "
+                            "puis le son). Les silences ne comptent pas.");
+        return;
+    }
+
+    const juce::String famille = utf8 (matcheq::nomFamille (inst.familleUtilisee).c_str());
+    const int choisie = juce::roundToInt (processeur.parametres.getRawParameterValue (ids::famille)->load());
+    if (choisie != 0)
+        texteInstrument = utf8 ("Instrument choisi à la main : ") + famille;
+    else if (appris.source == 1)
+        texteInstrument = utf8 ("Reconnu : ") + famille + utf8 (" — d'après le nom de la piste « ")
+                          + utf8 (appris.nom.c_str()) + utf8 (" »");
+    else
+        texteInstrument = utf8 ("Reconnu au son : ") + famille + " (confiance " + arrondi (100.0 * inst.confianceUtilisee)
+                          + " % : " + motConfiance (inst.confianceUtilisee) + ")";
+
+    if (inst.reecoute)
+        texteDetail = utf8 ("Je réécoute : l'ancienne courbe reste en place, la nouvelle arrivera en fondu.");
+    else if (! appris.note.empty())
+        texteDetail = utf8 (appris.note.c_str());
+    else
+        texteDetail = "Appris sur " + arrondi (appris.secondes)
+                      + utf8 (" s de son. La courbe est figée et enregistrée dans le projet ; « Réécouter » la refait.");
+}
