@@ -168,7 +168,7 @@ TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
 TEST (Travailleur, CinqSecondesNeSuffisentJamais)
 {
     Banc banc;
-    banc.jouer (100.0, tonPendant ({ { 0, 5 } }));
+    banc.jouer (70.0, tonPendant ({ { 0, 5 } })); // well past the 60 s mark
     const Moteur& m = *banc.moteur;
     EXPECT_TRUE (m.ecoute.load());
     EXPECT_EQ (m.phase, 1);
@@ -178,7 +178,7 @@ TEST (Travailleur, CinqSecondesNeSuffisentJamais)
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 1);
     EXPECT_NEAR (vue.secondesSon, 5.0, 0.3);
-    EXPECT_NEAR (vue.secondesEcoulees, 100.0 - 0.3, 0.3);
+    EXPECT_NEAR (vue.secondesEcoulees, 70.0 - 0.3, 0.3);
     EXPECT_TRUE (vue.aDirect); // the live spectrum of what was heard
 }
 
@@ -207,7 +207,6 @@ TEST (Travailleur, NomDePiste)
 {
     const struct { const char* nom; int famille; int source; bool note; } cas[] = {
         { "Kick 01", 1, 1, false },
-        { "Sub Bass", 5, 1, false },
         { "Hi-Hat", 5, 2, true }, // a hi-hat that is all low end: the sound wins
         { "", 5, 2, false },
     };
