@@ -1,0 +1,87 @@
+#include "Hote.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using hote::Format;
+
+class Formats : public ::testing::TestWithParam<Format>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Hote, Formats, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+
+TEST_P (Formats, IdentiteEtReponsesFixes)
+{
+    auto instance = hote::charger (GetParam());
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Nuvel");
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.3);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    EXPECT_EQ (instance->getPluginDescription().manufacturerName, "Bramlet");
+}
+
+TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
+{
+    auto instance = hote::charger (GetParam());
+    ASSERT_NE (instance, nullptr);
+
+    // Name, default text, and text at another plain value, for each of the five parameters.
+    const struct { const char* nom; const char* texteDefaut; float autre; const char* texteAutre; } cas[] = {
+        { "Amount", "50 %", 13.5f, "14 %" },
+        { "Bypass", nullptr, 1.0f, nullptr },
+        { "Famille", "Auto", 5.0f, "Basse / 808" },
+        { "Cible", "Bruit rose", 3.0f, "Pente libre" },
+        { "Pente", "-3,0 dB/oct", 1.5f, "1,5 dB/oct" },
+    };
+
+    juce::StringArray noms;
+    for (auto* p : instance->getParameters())
+        noms.add (p->getName (100));
+    int precedent = -1;
+    for (const auto& c : cas)
+    {
+        const int index = noms.indexOf (c.nom);
+        ASSERT_GE (index, 0) << c.nom << " missing from " << noms.joinIntoString (", ");
+        EXPECT_GT (index, precedent) << "parameter order: " << noms.joinIntoString (", ");
+        precedent = index;
+
+        auto* p = hote::parametre (*instance, c.nom);
+        if (c.texteDefaut != nullptr)
+            EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String::fromUTF8 (c.texteDefaut)) << c.nom;
+        if (c.texteAutre != nullptr)
+        {
+            hote::regler (*instance, c.nom, c.autre);
+            EXPECT_EQ (p->getCurrentValueAsText(), juce::String::fromUTF8 (c.texteAutre)) << c.nom;
+        }
+    }
+    EXPECT_EQ (hote::parametre (*instance, "Famille")->getNumSteps(), 14);
+    EXPECT_EQ (hote::parametre (*instance, "Cible")->getNumSteps(), 4);
+}
+
+TEST_P (Formats, SansApprentissageLeSonPasseIntact)
+{
+    for (int canaux : { 1, 2 })
+    {
+        auto instance = hote::charger (GetParam(), 48000.0, 256, canaux);
+        ASSERT_NE (instance, nullptr);
+        EXPECT_EQ (instance->getTotalNumInputChannels(), canaux);
+
+        std::mt19937 alea (canaux);
+        std::uniform_real_distribution<float> loi (-1.0f, 1.0f);
+        juce::AudioBuffer<float> entree (canaux, 48000);
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < entree.getNumSamples(); ++i)
+                entree.setSample (c, i, loi (alea));
+
+        auto sortie = entree;
+        hote::traiter (*instance, sortie, 256);
+        for (int c = 0; c < canaux; ++c)
+            for (int i = 0; i < entree.getNumSamples(); ++i)
+                ASSERT_EQ (sortie.getSample (c, i), entree.getSample (c, i)) << canaux << " ch, sample " << i;
+    }
+}
