@@ -31,8 +31,30 @@ juce_add_plugin(Nuvel
 target_sources(Nuvel PRIVATE
     plugin/PluginProcessor.cpp
     plugin/Etat.cpp
-    plugin/EditeurProvisoire.cpp
+    editor/PluginEditor.cpp
+    editor/Look.cpp
+    editor/Palette.cpp
+    editor/Molette.cpp
+    editor/Interrupteur.cpp
+    editor/Virgule.cpp
+    editor/Spectre.cpp
+    editor/Correction.cpp
+    editor/Textes.cpp
+    editor/Panneau.cpp
+    theme/Suivi.cpp
+    theme/Fond.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
 )
+
+# The light theme's decor picture, compiled in as `decorclair::donnees`.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
+    COMMAND ${CMAKE_COMMAND} -DENTREE=${CMAKE_CURRENT_SOURCE_DIR}/resources/decor-clair.jpg
+                             -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
+                             -P ${CMAKE_CURRENT_SOURCE_DIR}/resources/Embarquer.cmake
+    DEPENDS resources/decor-clair.jpg resources/Embarquer.cmake
+    COMMENT "Embedding the decor picture"
+    VERBATIM)
 
 target_include_directories(Nuvel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
@@ -85,3 +107,9 @@ target_compile_definitions(NuvelCode INTERFACE
     JUCE_USE_OGGVORBIS=0
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
+
+# The command-line tool, and where `cmake --install` puts everything.
+add_subdirectory(tools/nuvel)
+# The editor's states rendered to PNG for visual review.
+add_subdirectory(tools/rendu_etats)
+include(cmake/Installation.cmake)

@@ -11,7 +11,9 @@ namespace bramlet::theme
 class Suivi final : private juce::DarkModeSettingListener
 {
 public:
-    explicit Suivi (std::function<void (bool)> rappel);
+    /** Reads the current flag and registers for changes; the callback is not called now.
+        `lecture` reads the flag; by default the desktop's dark-mode setting. */
+    explicit Suivi (std::function<void (bool)> rappel, std::function<bool()> lecture = {});
     ~Suivi() override;
 
     /** Reads the system flag again; calls the callback when it changed since last seen. */
@@ -24,6 +26,7 @@ private:
     void darkModeSettingChanged() override;
 
     std::function<void (bool)> rappel;
+    std::function<bool()> lecture;
     bool sombre = false;
 
     JUCE_DECLARE_NON_COPYABLE (Suivi)

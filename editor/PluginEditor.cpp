@@ -1,0 +1,302 @@
+#include "PluginEditor.h"
+
+#include "Palette.h"
+#include "matcheq/ModeleCloche.h"
+#include "plugin/Parametres.h"
+#include "resources/DecorClair.h"
+
+#include <cmath>
+
+namespace
+{
+/** Text of the program's own literals, which are UTF-8. */
+juce::String utf8 (const char* texte) { return juce::String::fromUTF8 (texte); }
+
+constexpr int periodeRafraichissement = 66; // ms
+constexpr int ticsParVerification = 15;     // appearance re-read about once a second
+constexpr float alphaInactif = 0.35f;
+
+/** Sum of the display responses (dB) at `f` of the first `nbBandes` bells, gains times `facteur`. */
+double reponseBandes (double f, const matcheq::Cloches& cloches, int nbBandes, double frequence, double facteur)
+{
+    double total = 0.0;
+    for (int j = 0; j < nbBandes; ++j)
+        total += matcheq::reponseCloche (f, matcheq::centreBande (j), (double) cloches.gains[(size_t) j] * facteur, frequence);
+    return total;
+}
+
+/** Current choice index of a parameter, read from its raw value. */
+int indexChoix (MatchProcessor& processeur, const char* id)
+{
+    const auto* brut = processeur.parametres.getRawParameterValue (id);
+    return brut != nullptr ? juce::roundToInt (brut->load()) : 0;
+}
+} // namespace
+
+//==============================================================================
+MatchEditor::Contenu::Contenu (MatchProcessor& p)
+    : processeur (p),
+      fond (decorclair::donnees, decorclair::taille),
+      couleurEtat (paletteActuelle->texteDiscret),
+      interrupteurBypass (*p.parametres.getParameter (ids::bypass)),
+      moletteAmount (*p.parametres.getParameter (ids::amount))
+{
+    // Soft shadows of the light theme's decor, under the pill, the two views and the panel.
+    fond.definirOmbres ({ { 576, 22, 320, 34, 17 },
+                          { 24, 112, 872, 300, 14 },
+                          { 24, 420, 872, 104, 14 },
+                          { 24, 532, 872, 88, 14 } });
+
+    grapheSpectre.setTooltip (utf8 ("Le spectre moyen de ta piste (les silences ne comptent pas), vu comme un analyseur "
+                                    "au 1/3 d'octave : le bruit rose y est une ligne PLATE. Gris = ta piste, pointillé "
+                                    "rose = la pente visée, vert = après correction (au même volume). Zone claire = la "
+                                    "zone utile de l'instrument : rien ne bouge en dehors."));
+    grapheCorrection.setTooltip (utf8 ("La correction de l'égaliseur (29 cloches au 1/3 d'octave, phase minimale, aucune "
+                                       "latence). En couleur : ce qui est appliqué en ce moment (avec l'Amount) ; "
+                                       "pointillé : à 100 %. Plafond : +6 / −9 dB à 100 % (le double à 200 %). "
+                                       "Le volume est compensé : même loudness avec ou sans (et en bypass)."));
+
+    setLookAndFeel (&look);
+
+    for (int f = 0; f <= 13; ++f)
+        listeFamille.addItem (utf8 (matcheq::nomFamille (f).c_str()), f + 1);
+
+    const char* const pentes[] = { " (−3 dB/oct)", " (0 dB/oct)", " (−6 dB/oct)", "" };
+    const auto cibles = MatchProcessor::nomsCibles();
+    for (int i = 0; i < juce::jmin (cibles.size(), 4); ++i)
+    {
+        const auto texte = cibles[i] + utf8 (pentes[i]);
+        if (texte.isNotEmpty())
+            listeCible.addItem (texte, i + 1);
+    }
+
+    attacheFamille = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::famille), listeFamille);
+    attacheCible = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::cible), listeCible);
+
+    curseurPente.setSliderStyle (juce::Slider::LinearHorizontal);
+    curseurPente.setTextBoxStyle (juce::Slider::TextBoxRight, false, 86, 24);
+    attachePente = std::make_unique<juce::SliderParameterAttachment> (*p.parametres.getParameter (ids::pente), curseurPente);
+
+    boutonReecouter.setButtonText (utf8 ("RÉÉCOUTER"));
+    boutonReecouter.onClick = [this] { processeur.moteur.demandeReecoute.store (true); };
+
+    listeFamille.setTooltip (utf8 ("L'instrument. Auto = reconnu tout seul (le nom de la piste d'abord, puis le son). "
+                                   "Choisis-le à la main s'il se trompe : la courbe est refaite tout de suite, sans "
+                                   "réécouter. Chaque instrument a sa zone utile (jamais de grave monté sur une voix, "
+                                   "ni d'aigu sur une basse)."));
+    listeCible.setTooltip (utf8 ("Le bruit visé : rose (−3 dB/oct, comme un mix équilibré), blanc (plus "
+                                 "brillant), brun (plus sombre), ou une pente libre."));
+    curseurPente.setTooltip (utf8 ("La pente libre (dB par octave, au sens des analyseurs : rose = −3, "
+                                   "blanc = 0, brun = −6)."));
+    boutonReecouter.setTooltip (utf8 ("Réécoute la piste (20 s de son) et refait la courbe. Pendant ce temps, l'ancienne "
+                                      "courbe reste en place ; la nouvelle arrive en fondu."));
+    interrupteurBypass.setTooltip (utf8 ("Le son d'origine, au même volume (pour comparer)."));
+    moletteAmount.setTooltip (utf8 ("La part de la correction appliquée, de 0 à 200 %. 50 % par défaut (prudent) ; "
+                                    "100 % (le repère) = la correction complète ; au-delà, elle est renforcée, "
+                                    "jusqu'au double à 200 %. Le volume est compensé à chaque position."));
+
+    for (auto* enfant : std::initializer_list<juce::Component*> { &grapheSpectre, &grapheCorrection, &listeFamille,
+                                                                  &listeCible, &curseurPente, &boutonReecouter,
+                                                                  &interrupteurBypass, &moletteAmount })
+        addAndMakeVisible (enfant);
+
+    setSize (largeurBase, hauteurBase);
+}
+
+MatchEditor::Contenu::~Contenu()
+{
+    setLookAndFeel (nullptr);
+}
+
+void MatchEditor::Contenu::resized()
+{
+    grapheSpectre.setBounds (24, 112, 872, 300);
+    grapheCorrection.setBounds (24, 420, 872, 104);
+    listeFamille.setBounds (44, 560, 236, 34);
+    listeCible.setBounds (300, 560, 196, 34);
+    curseurPente.setBounds (508, 560, 176, 34);
+    boutonReecouter.setBounds (700, 540, 112, 32);
+    interrupteurBypass.setBounds (700, 580, 112, 32);
+    moletteAmount.setBounds (812, 534, 80, 84);
+}
+
+void MatchEditor::Contenu::tic()
+{
+    auto& moteur = processeur.moteur;
+    const int generation = moteur.generation.load();
+    {
+        const std::lock_guard<std::mutex> verrou (moteur.verrou);
+        vue.instantane = moteur.instantane;
+    }
+    const float fondu = moteur.fonduCourant.load (std::memory_order_relaxed);
+    const float facteur = moteur.facteurCourant.load (std::memory_order_relaxed);
+    const float compensation = moteur.compensationCourante.load (std::memory_order_relaxed);
+
+    const auto& inst = vue.instantane;
+    vue.bypass = processeur.parametres.getRawParameterValue (ids::bypass)->load() > 0.5f;
+    vue.courbePrete = inst.cloches.nbBandes > 0 && inst.appris.appris;
+
+    // The curves cost a few thousand bell evaluations: only when something they show moved.
+    if (generation != generationVue
+        || std::abs (facteur - vue.facteur) > 1.0e-4f
+        || std::abs (compensation - vue.compensationDb) > 1.0e-3f
+        || std::abs (fondu - vue.fondu) > 1.0e-4f
+        || inst.courbe.coeurFin != zoneVue)
+    {
+        generationVue = generation;
+        vue.fondu = fondu;
+        vue.facteur = facteur;
+        vue.compensationDb = compensation;
+        zoneVue = inst.courbe.coeurFin;
+        calculerCourbes();
+    }
+
+    textes();
+
+    // The closed list shows what "Auto" recognised.
+    const auto& appris = inst.appris;
+    const auto premier = appris.appris ? utf8 ("Auto · ") + utf8 (matcheq::nomFamille (appris.reconnue).c_str())
+                                       : juce::String ("Auto");
+    if (listeFamille.getItemText (0) != premier)
+    {
+        listeFamille.changeItemText (1, premier);
+        if (indexChoix (processeur, ids::famille) == 0)
+            listeFamille.setSelectedId (1, juce::dontSendNotification);
+    }
+
+    const bool penteLibre = indexChoix (processeur, ids::cible) == 3;
+    if (curseurPente.isEnabled() != penteLibre)
+    {
+        curseurPente.setEnabled (penteLibre);
+        curseurPente.setAlpha (penteLibre ? 1.0f : alphaInactif);
+    }
+
+    grapheSpectre.vue = &vue;
+    const auto& spectre = inst.aDirect ? inst.direct : inst.courbe.lisse;
+    float haut = -1.0e9f;
+    for (int i = 0; i < matcheq::nbPoints; ++i)
+        if (spectre[(size_t) i] > matcheq::seuilVide)
+            haut = juce::jmax (haut, spectre[(size_t) i] + juce::jmax (0.0f, vue.reponse61[(size_t) i]));
+    if (haut > -150.0f)
+    {
+        // Whole 6 dB steps with 4 dB of headroom; the first update jumps, later ones ease in.
+        float cible = std::ceil ((haut + 4.0f) / 6.0f) * 6.0f;
+        if (! grapheSpectre.premier)
+            cible = grapheSpectre.hautDb + (cible - grapheSpectre.hautDb) * 0.25f;
+        grapheSpectre.hautDb = cible;
+        grapheSpectre.premier = false;
+    }
+
+    grapheSpectre.repaint();
+    grapheCorrection.vue = &vue;
+    grapheCorrection.repaint();
+    repaint (juce::Rectangle<int> (0, 0, largeurBase, 110).getIntersection (getLocalBounds()));
+}
+
+void MatchEditor::Contenu::calculerCourbes()
+{
+    const auto& inst = vue.instantane;
+    const auto& cloches = inst.cloches;
+    const double frequence = cloches.frequence > 0.0 ? cloches.frequence : 48000.0;
+    const double limite = 0.45 * frequence;
+    const int nbBandes = juce::jlimit (0, matcheq::nbCloches, cloches.nbBandes);
+    const double facteur = vue.courbePrete ? (double) vue.facteur : 0.0;
+
+    for (int i = 0; i < matcheq::nbPoints; ++i)
+    {
+        const double f = matcheq::frequencePoint (i);
+        vue.reponse61[(size_t) i] = f < limite && nbBandes > 0
+                                        ? (float) reponseBandes (f, cloches, nbBandes, frequence, facteur)
+                                        : 0.0f;
+    }
+
+    for (int i = 0; i < nbPointsReponse; ++i)
+    {
+        const double f = 20.0 * std::pow (1000.0, (double) i / (nbPointsReponse - 1));
+        const bool dedans = f < limite;
+        vue.reponse[(size_t) i] = dedans ? (float) reponseBandes (f, cloches, nbBandes, frequence, facteur) : 0.0f;
+        vue.reponsePleine[(size_t) i] = dedans && vue.courbePrete
+                                            ? (float) reponseBandes (f, cloches, nbBandes, frequence, 1.0)
+                                            : 0.0f;
+    }
+
+    if (inst.courbe.valide)
+    {
+        const matcheq::Spectre aucune {};
+        matcheq::ecarts (inst.courbe, aucune, vue.ecartAvant, vue.detailAvant);
+        matcheq::ecarts (inst.courbe, vue.reponse61, vue.ecartApres, vue.detailApres);
+    }
+}
+
+void MatchEditor::Contenu::theme()
+{
+    look.appliquer();
+    const auto& p = *paletteActuelle;
+    curseurPente.setColour (juce::Slider::textBoxTextColourId, p.texteSaisie);
+    curseurPente.setColour (juce::Slider::textBoxBackgroundColourId, p.fondSaisie);
+    curseurPente.setColour (juce::Slider::textBoxOutlineColourId, p.contourSaisie);
+    curseurPente.setColour (juce::Slider::textBoxHighlightColourId, p.selectionSaisie);
+    sendLookAndFeelChange();
+    textes();
+    repaint();
+}
+
+//==============================================================================
+MatchEditor::MatchEditor (MatchProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      contenu (std::make_unique<Contenu> (p)),
+      infobulles (this),
+      suivi ([this] (bool sombre) { appliquerTheme (sombre); })
+{
+    addAndMakeVisible (*contenu);
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) largeurBase / (double) hauteurBase);
+    setResizeLimits (613, 445, 2 * largeurBase, 2 * hauteurBase);
+    setSize (largeurBase, hauteurBase);
+    infobulles.setLookAndFeel (&lookInfobulles);
+    appliquerTheme (suivi.estSombre());
+    contenu->tic();
+    startTimer (periodeRafraichissement);
+}
+
+MatchEditor::~MatchEditor()
+{
+    stopTimer();
+    infobulles.setLookAndFeel (nullptr);
+}
+
+void MatchEditor::appliquerTheme (bool)
+{
+    // The editor is drawn dark whatever the system says; the light palette stays available.
+    paletteActuelle = &SOMBRE;
+    lookInfobulles.setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
+    infobulles.sendLookAndFeelChange();
+    contenu->theme();
+    repaint();
+}
+
+void MatchEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (SOMBRE.fondFenetre);
+}
+
+void MatchEditor::resized()
+{
+    contenu->setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) largeurBase));
+}
+
+void MatchEditor::timerCallback()
+{
+    if (compteur++ >= ticsParVerification - 1)
+    {
+        compteur = 0;
+        suivi.verifier();
+    }
+    contenu->tic();
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* MatchProcessor::createEditor()
+{
+    return new MatchEditor (*this);
+}

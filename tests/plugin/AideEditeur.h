@@ -1,0 +1,66 @@
+#pragma once
+
+#include "plugin/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+// The framework's own step of its message loop (Linux), which the tests drive by hand
+// because modal loops are not compiled in.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+/** Helpers of the editor tests: synthetic mouse events delivered straight to a component, and
+    a host stand-in that counts the gestures and value changes the processor reports. */
+namespace aide
+{
+/** A mouse event at (x, y) of `cible` with `mods`, `clics` clicks. */
+inline juce::MouseEvent souris (juce::Component& cible, float x, float y,
+                                juce::ModifierKeys mods = {}, int clics = 1)
+{
+    const auto maintenant = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &cible, &cible, maintenant, { x, y }, maintenant, clics, false);
+}
+
+/** Runs the message loop for about `ms` milliseconds: timers fire, posted messages arrive. */
+inline void pomper (int ms)
+{
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < fin)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
+/** Counts what the host would hear from the processor. */
+struct Hote final : juce::AudioProcessorListener
+{
+    explicit Hote (juce::AudioProcessor& p) : processeur (p) { processeur.addListener (this); }
+    ~Hote() override { processeur.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++valeurs; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
+
+    void remettre() { valeurs = debuts = fins = 0; }
+
+    juce::AudioProcessor& processeur;
+    int valeurs = 0, debuts = 0, fins = 0;
+};
+
+/** A parameter's value in its own units. */
+inline float valeur (MatchProcessor& p, const char* id)
+{
+    return p.parametres.getRawParameterValue (id)->load();
+}
+
+/** Sets a parameter as a host or automation would (normalised, then notified). */
+inline void poser (MatchProcessor& p, const char* id, float v)
+{
+    auto* parametre = p.parametres.getParameter (id);
+    parametre->setValueNotifyingHost (parametre->convertTo0to1 (v));
+}
+} // namespace aide

@@ -1,0 +1,246 @@
+#include "AideEditeur.h"
+#include "editor/Interrupteur.h"
+#include "editor/Molette.h"
+#include "editor/Palette.h"
+#include "editor/Virgule.h"
+#include "plugin/Parametres.h"
+
+#include <gtest/gtest.h>
+
+// The Amount knob and the bypass switch driven by synthetic mouse and key events, checked
+// through the parameter values and the gestures the host receives.
+
+namespace
+{
+using juce::KeyPress;
+using juce::ModifierKeys;
+
+struct Molette_ : ::testing::Test
+{
+    MatchProcessor processeur;
+    Molette molette { *processeur.parametres.getParameter (ids::amount) };
+    aide::Hote hote { processeur };
+
+    Molette_() { molette.setBounds (0, 0, 80, 84); }
+
+    float amount() { return aide::valeur (processeur, ids::amount); }
+
+    /** Press at y = 40, drag in `pas` steps to 40 − `montee`, release. */
+    void glisser (float montee, ModifierKeys mods = {}, int pas = 10)
+    {
+        molette.mouseDown (aide::souris (molette, 40, 40, mods));
+        for (int i = 1; i <= pas; ++i)
+            molette.mouseDrag (aide::souris (molette, 40, 40 - montee * (float) i / (float) pas, mods));
+        molette.mouseUp (aide::souris (molette, 40, 40 - montee, mods));
+    }
+};
+
+TEST_F (Molette_, GlisserVersLeHautMonteUnPourCentParPixelEnUnSeulGeste)
+{
+    glisser (300.0f);
+    EXPECT_FLOAT_EQ (amount(), 200.0f);
+    EXPECT_FLOAT_EQ (molette.valeurActuelle(), 200.0f);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+
+    // Once at the top, further upward movement is lost; coming down starts from 200.
+    glisser (-30.0f);
+    EXPECT_FLOAT_EQ (amount(), 170.0f);
+}
+
+TEST_F (Molette_, ShiftDonneLeModeFin)
+{
+    glisser (50.0f, ModifierKeys::shiftModifier, 25);
+    EXPECT_NEAR (amount(), 60.0f, 1e-3);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+}
+
+TEST_F (Molette_, AltClicEtDoubleClicRamenentACinquanteSansRienEnvoyerQuandDejaLa)
+{
+    aide::poser (processeur, ids::amount, 130.0f);
+    hote.remettre();
+
+    molette.mouseDown (aide::souris (molette, 40, 40, ModifierKeys::altModifier));
+    molette.mouseUp (aide::souris (molette, 40, 40, ModifierKeys::altModifier));
+    EXPECT_FLOAT_EQ (amount(), 50.0f);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+
+    // Already at 50: nothing reaches the host, from either gesture.
+    hote.remettre();
+    molette.mouseDown (aide::souris (molette, 40, 40, ModifierKeys::altModifier));
+    molette.mouseDoubleClick (aide::souris (molette, 40, 40, {}, 2));
+    EXPECT_EQ (hote.valeurs + hote.debuts + hote.fins, 0);
+
+    // Double click outside a drag: one complete gesture back to 50.
+    aide::poser (processeur, ids::amount, 20.0f);
+    hote.remettre();
+    molette.mouseDoubleClick (aide::souris (molette, 40, 40, {}, 2));
+    EXPECT_FLOAT_EQ (amount(), 50.0f);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+}
+
+TEST_F (Molette_, DoubleClicPendantLeGlisserResteDansLeMemeGeste)
+{
+    aide::poser (processeur, ids::amount, 120.0f);
+    hote.remettre();
+    // The second press of a double click opens a drag, then the double click arrives.
+    molette.mouseDown (aide::souris (molette, 40, 40, {}, 2));
+    molette.mouseDoubleClick (aide::souris (molette, 40, 40, {}, 2));
+    EXPECT_FLOAT_EQ (amount(), 50.0f);
+    // The drag continues from 50.
+    molette.mouseDrag (aide::souris (molette, 40, 30));
+    molette.mouseUp (aide::souris (molette, 40, 30));
+    EXPECT_FLOAT_EQ (amount(), 60.0f);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+}
+
+TEST_F (Molette_, MoletteDeLaSourisEtFleches)
+{
+    struct Cas { const char* quoi; float depart; std::function<bool (Molette&)> action; float attendu; bool geste; };
+    const auto roue = [] (float delta, bool inverse, ModifierKeys mods = {}) {
+        return [=] (Molette& m) {
+            juce::MouseWheelDetails d {};
+            d.deltaY = delta;
+            d.isReversed = inverse;
+            m.mouseWheelMove (aide::souris (m, 40, 40, mods), d);
+            return true;
+        };
+    };
+    const auto touche = [] (int code, ModifierKeys mods = {}) {
+        return [=] (Molette& m) { return m.keyPressed (KeyPress (code, mods, 0)); };
+    };
+    const Cas cas[] = {
+        { "roue +0,2", 50, roue (0.2f, false), 55, true },
+        { "roue +0,2 inversée", 50, roue (0.2f, true), 45, true },
+        { "roue +0,2 Shift", 50, roue (0.2f, false, ModifierKeys::shiftModifier), 51, true },
+        { "roue minuscule", 50, roue (1.0e-6f, false), 50, false },
+        { "roue au-delà du haut", 190, roue (1.0f, false), 200, true },
+        { "haut", 50, touche (KeyPress::upKey), 51, true },
+        { "droite Shift", 50, touche (KeyPress::rightKey, ModifierKeys::shiftModifier), 60, true },
+        { "bas", 50, touche (KeyPress::downKey), 49, true },
+        { "gauche Shift", 5, touche (KeyPress::leftKey, ModifierKeys::shiftModifier), 0, true },
+        { "haut à 200", 200, touche (KeyPress::upKey), 200, false },
+        { "bas à 0", 0, touche (KeyPress::downKey), 0, false },
+    };
+    for (const auto& c : cas)
+    {
+        aide::poser (processeur, ids::amount, c.depart);
+        hote.remettre();
+        EXPECT_TRUE (c.action (molette)) << c.quoi;
+        EXPECT_NEAR (amount(), c.attendu, 1e-3) << c.quoi;
+        EXPECT_EQ (hote.debuts, c.geste ? 1 : 0) << c.quoi;
+        EXPECT_EQ (hote.fins, c.geste ? 1 : 0) << c.quoi;
+    }
+    EXPECT_FALSE (molette.keyPressed (KeyPress (KeyPress::spaceKey))) << "other keys go to the parent";
+}
+
+TEST_F (Molette_, LaRoueEstIgnoreePendantUnGlisser)
+{
+    molette.mouseDown (aide::souris (molette, 40, 40));
+    juce::MouseWheelDetails d {};
+    d.deltaY = 1.0f;
+    molette.mouseWheelMove (aide::souris (molette, 40, 40), d);
+    molette.mouseUp (aide::souris (molette, 40, 40));
+    EXPECT_FLOAT_EQ (amount(), 50.0f);
+}
+
+TEST_F (Molette_, SuitLeParametreQuandLHoteLeChange)
+{
+    aide::poser (processeur, ids::amount, 137.5f);
+    EXPECT_FLOAT_EQ (molette.valeurActuelle(), 137.5f);
+}
+
+//==============================================================================
+struct Interrupteur_ : ::testing::Test
+{
+    MatchProcessor processeur;
+    Interrupteur interrupteur { *processeur.parametres.getParameter (ids::bypass) };
+    aide::Hote hote { processeur };
+
+    bool bypass() { return aide::valeur (processeur, ids::bypass) > 0.5f; }
+};
+
+TEST_F (Interrupteur_, BasculeALAppuiEnUnGesteComplet)
+{
+    interrupteur.mouseDown (aide::souris (interrupteur, 10, 10));
+    EXPECT_TRUE (bypass());
+    EXPECT_TRUE (interrupteur.estActif());
+    interrupteur.mouseDown (aide::souris (interrupteur, 10, 10, ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (bypass());
+    EXPECT_EQ (hote.debuts, 2);
+    EXPECT_EQ (hote.fins, 2);
+}
+
+TEST_F (Interrupteur_, EspaceEtEntreeBasculentSansModificateur)
+{
+    const struct { KeyPress touche; bool bascule; } cas[] = {
+        { KeyPress (KeyPress::spaceKey), true },
+        { KeyPress (KeyPress::returnKey), true },
+        { KeyPress (KeyPress::spaceKey, ModifierKeys::shiftModifier, 0), false },
+        { KeyPress (KeyPress::returnKey, ModifierKeys::altModifier, 0), false },
+        { KeyPress (KeyPress::spaceKey, ModifierKeys::ctrlModifier, 0), false },
+        { KeyPress ('b'), false },
+    };
+    for (const auto& c : cas)
+    {
+        const bool avant = bypass();
+        EXPECT_EQ (interrupteur.keyPressed (c.touche), c.bascule) << c.touche.getTextDescription();
+        EXPECT_EQ (bypass(), c.bascule ? ! avant : avant) << c.touche.getTextDescription();
+    }
+}
+
+TEST_F (Interrupteur_, SuitLeParametreQuandLHoteLeChange)
+{
+    aide::poser (processeur, ids::bypass, 1.0f);
+    EXPECT_TRUE (interrupteur.estActif());
+    aide::poser (processeur, ids::bypass, 0.0f);
+    EXPECT_FALSE (interrupteur.estActif());
+}
+
+//==============================================================================
+TEST (Controles, DessinDeLaMolette)
+{
+    // Painted on a flat ground: the value arc exists only above 0 %, the pointer always.
+    MatchProcessor processeur;
+    Molette molette { *processeur.parametres.getParameter (ids::amount) };
+    molette.setBounds (0, 0, 80, 84);
+    const auto* ancienne = paletteActuelle;
+    paletteActuelle = &SOMBRE;
+
+    const auto rendre = [&] (float v) {
+        aide::poser (processeur, ids::amount, v);
+        return molette.createComponentSnapshot (molette.getLocalBounds(), true, 1.0f);
+    };
+    // Pointer at −135° (lower left) at 0 %, at 12 o'clock at 100 %.
+    const float cx = 40, cy = 42, r = 36;
+    const auto pointeur = [&] (const juce::Image& im, float degres) {
+        const float a = juce::degreesToRadians (degres);
+        return im.getPixelAt (juce::roundToInt (cx + r * std::sin (a)), juce::roundToInt (cy - r * std::cos (a)));
+    };
+    const auto zero = rendre (0.0f);
+    EXPECT_GT (pointeur (zero, -135.0f).getBrightness(), 0.8f);
+    // At −90° the track shows, not the value arc's pink.
+    EXPECT_EQ (pointeur (zero, -90.0f), SOMBRE.fondPiste);
+
+    const auto cent = rendre (100.0f);
+    EXPECT_GT (pointeur (cent, 0.0f).getBrightness(), 0.8f);
+    const auto arc = pointeur (cent, -90.0f);
+    EXPECT_GT (arc.getRed(), 150) << "the value arc starts pink-blue on the left";
+    EXPECT_EQ (pointeur (cent, 90.0f), SOMBRE.fondPiste);
+    paletteActuelle = ancienne;
+}
+
+TEST (Controles, Virgule)
+{
+    const struct { float valeur; int decimales; const char* texte; } cas[] = {
+        { 2.345f, 1, "2,3" }, { -0.04f, 1, "0,0" }, { -0.06f, 1, "-0,1" }, { 12.0f, 0, "12" },
+        { -9.0f, 0, "-9" }, { 0.3f, 0, "0" }, { -0.3f, 0, "0" }, { 2.4f, 1, "2,4" }, { 10.25f, 2, "10,25" },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (virgule (c.valeur, c.decimales), juce::String (c.texte)) << c.valeur << " / " << c.decimales;
+}
+} // namespace
