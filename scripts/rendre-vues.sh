@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the editor in each of its states (waiting, listening, re-listening, fading in,
+# applied, bypassed, hand-chosen family, uncertain recognition, 32 kHz design) to PNG files
+# for review by eye. No display needed.
+#
+#     bash scripts/rendre-vues.sh [dossier] [échelle]     (default: out/vues, 1)
+set -euo pipefail
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$racine"
+
+bash scripts/installer-dependances.sh
+
+export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --target rendu_etats -j"$(nproc)"
+
+# The fonts are pinned so that two renders of the same state match.
+polices=/usr/share/fonts/truetype/dejavu
+[ -d "$polices" ] && export JUCE_FONT_PATH="$polices"
+build/release/tools/rendu_etats/rendu_etats "${1:-out/vues}" "${2:-1}"
