@@ -3,6 +3,7 @@
 #include "Cloche.h"
 #include "Enregistrements.h"
 #include "Instantane.h"
+#include "NoyauCloches.h"
 
 #include <atomic>
 #include <complex>
@@ -118,10 +119,6 @@ public:
     // Real-time side: audio thread, `preparer` and `reinitialiserFiltres` only
 
     using Coefs = CoefsCloche;
-    struct Memoire
-    {
-        double s1 = 0.0, s2 = 0.0;
-    };
 
     double frequence = 48000.0;
     int bandesUtilisables = nbCloches;
@@ -129,10 +126,15 @@ public:
     int bandesActives = 0;
     double tangentes[nbCloches] {};
     Coefs coefs[nbCloches] {};
+    /** Coefficients a band glides from in a chunk where its gain changed. */
     Coefs coefsPrecedents[nbCloches] {};
     float gainsAppliques[nbCloches] {};
-    bool gainsChanges[nbCloches] {};
-    Memoire etats[2][nbCloches] {};
+    /** Memories of every bell, both channels side by side (`s1[band][channel]`). */
+    MemoiresCloches etats {};
+    /** The chunk handed to `noyau`: coefficients in vector layout, input and output. */
+    PlanCloches plan {};
+    /** The bell kernel in use: the widest this processor runs (tests may pick another). */
+    NoyauCloches noyau = noyauLePlusRapide();
 
     int generationLue = 0;
     bool gainsRecus = false;
@@ -143,6 +145,9 @@ public:
     double amountIntermediaire = -1.0, amountLisse = -1.0;
     double rampeBypass = 1.0;
     double compensationLineaire = 1.0;
+    /** The last argument and result of the per-chunk exponentials, reused while the
+        argument repeats (same value, same bits). */
+    double dtMemorise = -1.0, lissageMemorise = 0.0, dbMemorise = 0.0, lineaireMemorise = 1.0;
 
     //==========================================================================================
     // Worker side: touched only by the worker thread (and by tests driving `travailler`)

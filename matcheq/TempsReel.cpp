@@ -5,27 +5,31 @@
 
 // The audio thread's side of the engine: capture of the dry input, hand-off of a new
 // correction, the chain of bells and the loudness compensation. Nothing here locks,
-// allocates or waits.
+// allocates or waits. The bells themselves run in `noyau` (NoyauCloches.h); this file
+// moves everything that changes once per chunk.
 
 namespace matcheq
 {
 namespace
 {
-constexpr int tailleMorceau = 32;       // smoothing, fades and coefficients move once per chunk
 constexpr double constanteAmount = 0.025;
 constexpr double dureeBypass = 0.03;
 
 double lisse (double p) noexcept { return (3.0 - 2.0 * p) * p * p; }
 
-/** One sample through one bell; `x` is the float sample widened to double. */
-inline double cloche (double x, double& s1, double& s2, double a1, double a2, double a3, double m1) noexcept
+void poser (double (&voies)[bandesAlignees][2], int i, double valeur) noexcept
 {
-    const double u = x - s2;
-    const double bp = a1 * s1 + a2 * u;
-    const double lp = s2 + a2 * s1 + a3 * u;
-    s1 = 2.0 * bp - s1;
-    s2 = 2.0 * lp - s2;
-    return x + m1 * bp;
+    voies[i][0] = voies[i][1] = valeur;
+}
+
+/** Writes a band's coefficients into the kernel's lanes. */
+void poserCoefs (PlanCloches& plan, int i, const CoefsCloche& c) noexcept
+{
+    poser (plan.a1, i, c.a1);
+    poser (plan.a2, i, c.a2);
+    poser (plan.a3, i, c.a3);
+    poser (plan.m1, i, c.m1);
+    poser (plan.k, i, c.k);
 }
 } // namespace
 
@@ -36,9 +40,11 @@ void Moteur::initialiserTempsReel() noexcept
     for (int i = 0; i < nbCloches; ++i)
     {
         gainsAppliques[i] = 0.0f;
-        gainsChanges[i] = false;
         coefsPrecedents[i] = Coefs {};
     }
+    plan = PlanCloches {};
+    for (int i = 0; i < bandesAlignees; ++i)
+        poserCoefs (plan, i, Coefs {}); // padding bands: finite, never run
     preparer (48000.0);
     frequenceTravail.store (0.0);
 
@@ -63,6 +69,8 @@ void Moteur::preparer (double frequenceEchantillonnage) noexcept
     {
         tangentes[i] = tangenteCloche (centreBande (i), frequence);
         coefs[i] = coefsCloche (tangentes[i], gainsAppliques[i]);
+        poserCoefs (plan, i, coefs[i]);
+        poser (plan.g, i, tangentes[i]);
     }
     reinitialiserFiltres();
     frequenceTravail.store (frequence);
@@ -70,9 +78,7 @@ void Moteur::preparer (double frequenceEchantillonnage) noexcept
 
 void Moteur::reinitialiserFiltres() noexcept
 {
-    for (auto& canal : etats)
-        for (auto& m : canal)
-            m = Memoire {};
+    etats = MemoiresCloches {};
 }
 
 void Moteur::publierGains (const float* gains, const float* compensation, float dureeFondu, int nbBandes) noexcept
@@ -163,8 +169,16 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
 
     // A NaN factor would poison the smoother for good: it counts as 0.
     const double a = amount > 0.0f ? std::min ((double) amount, 2.0) : 0.0;
-    float* const sorties[2] = { gauche, droite };
-    const int nbSorties = droite != gauche ? 2 : 1;
+    const bool stereo = droite != gauche;
+
+    // Mono runs channel 0 in both lanes; channel 1's memories are kept for a later stereo block.
+    double droiteS1[bandesAlignees], droiteS2[bandesAlignees];
+    if (! stereo)
+        for (int i = 0; i < bandesAlignees; ++i)
+        {
+            droiteS1[i] = etats.s1[i][1];
+            droiteS2[i] = etats.s2[i][1];
+        }
 
     for (int debut = 0; debut < nbEchantillons; debut += tailleMorceau)
     {
@@ -177,7 +191,12 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
 
         if (amountLisse < 0.0)
             amountIntermediaire = amountLisse = a;
-        const double r = 1.0 - std::exp (-dt / constanteAmount);
+        if (dt != dtMemorise)
+        {
+            dtMemorise = dt;
+            lissageMemorise = 1.0 - std::exp (-dt / constanteAmount);
+        }
+        const double r = lissageMemorise;
         amountIntermediaire += (a - amountIntermediaire) * r;
         amountLisse += (amountIntermediaire - amountLisse) * r;
         if (std::abs (amountIntermediaire - a) <= 1e-5 && std::abs (amountLisse - a) <= 1e-5)
@@ -187,17 +206,26 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
         rampeBypass = bypass ? std::max (rampeBypass - pasRampe, 0.0) : std::min (rampeBypass + pasRampe, 1.0);
         const double f = amountLisse * lisse (rampeBypass);
 
+        // Coefficients move only for the bands whose gain changed; those glide across the chunk
+        // from the coefficients in force at the end of the previous one.
         for (int i = 0; i < bandesActives; ++i)
         {
             const float g = (float) (((double) gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s) * f);
-            coefsPrecedents[i] = coefs[i];
-            gainsChanges[i] = g != gainsAppliques[i];
-            if (gainsChanges[i])
+            const bool change = g != gainsAppliques[i];
+            plan.changeBande[i] = change;
+            plan.change[i][0] = plan.change[i][1] = change ? -1 : 0;
+            if (change)
             {
+                coefsPrecedents[i] = coefs[i];
                 gainsAppliques[i] = g;
                 coefs[i] = coefsCloche (tangentes[i], g);
+                poserCoefs (plan, i, coefs[i]);
+                poser (plan.kDepart, i, coefsPrecedents[i].k);
+                poser (plan.m1Depart, i, coefsPrecedents[i].m1);
             }
         }
+        for (int i = bandesActives; i < bandesAlignees; ++i)
+            plan.changeBande[i] = false;
 
         const double x = 32.0 * f;
         const int e = std::min ((int) std::floor (x), 63);
@@ -205,56 +233,62 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
         const double cd = compensationDepart[e] + ((double) compensationDepart[e + 1] - compensationDepart[e]) * t;
         const double cc = compensationCible[e] + ((double) compensationCible[e + 1] - compensationCible[e]) * t;
         const double v = cd + (cc - cd) * s;
-        const double l = v == 0.0 ? 1.0 : std::pow (10.0, v / 20.0);
+        if (v != dbMemorise)
+        {
+            dbMemorise = v;
+            lineaireMemorise = std::pow (10.0, v / 20.0);
+        }
+        const double l = v == 0.0 ? 1.0 : lineaireMemorise;
 
         fonduCourant.store ((float) s, std::memory_order_relaxed);
         facteurCourant.store ((float) f, std::memory_order_relaxed);
         compensationCourante.store ((float) v, std::memory_order_relaxed);
 
-        for (int c = 0; c < nbSorties; ++c)
+        float* const yg = gauche + debut;
+        float* const yd = droite + debut;
+        if (bandesActives > 0)
         {
-            float* const echantillons = sorties[c] + debut;
-            for (int i = 0; i < bandesActives; ++i)
+            double* const entree = plan.entree + 2 * decalageEntree;
+            for (int j = 0; j < m; ++j)
             {
-                double s1 = etats[c][i].s1, s2 = etats[c][i].s2;
-                const Coefs& fin = coefs[i];
-                if (gainsChanges[i])
-                {
-                    const Coefs& depart = coefsPrecedents[i];
-                    const double g = tangentes[i];
-                    for (int j = 0; j < m - 1; ++j)
-                    {
-                        const double part = (double) (j + 1) / m;
-                        const Coefs co = coefsClocheDepuisK (g, depart.k + (fin.k - depart.k) * part,
-                                                             depart.m1 + (fin.m1 - depart.m1) * part);
-                        echantillons[j] = (float) cloche (echantillons[j], s1, s2, co.a1, co.a2, co.a3, co.m1);
-                    }
-                    echantillons[m - 1] = (float) cloche (echantillons[m - 1], s1, s2, fin.a1, fin.a2, fin.a3, fin.m1);
-                }
-                else
-                {
-                    for (int j = 0; j < m; ++j)
-                        echantillons[j] = (float) cloche (echantillons[j], s1, s2, fin.a1, fin.a2, fin.a3, fin.m1);
-                }
-                if (! std::isfinite (s1) || ! std::isfinite (s2))
-                    s1 = s2 = 0.0;
-                etats[c][i].s1 = s1;
-                etats[c][i].s2 = s2;
+                entree[2 * j] = yg[j];
+                entree[2 * j + 1] = yd[j];
             }
+            plan.nbBandes = bandesActives;
+            plan.taille = m;
+            noyau (plan, etats);
+            for (int j = 0; j < m; ++j)
+                yg[j] = (float) plan.sortie[2 * j];
+            if (stereo)
+                for (int j = 0; j < m; ++j)
+                    yd[j] = (float) plan.sortie[2 * j + 1];
+        }
 
+        // Loudness compensation, ramped across the chunk when it moved.
+        for (float* y : { yg, stereo ? yd : nullptr })
+        {
+            if (y == nullptr)
+                continue;
             if (l != compensationLineaire)
             {
                 const double depuis = compensationLineaire;
                 for (int j = 0; j < m; ++j)
-                    echantillons[j] = (float) (echantillons[j] * (depuis + (j + 1) * (l - depuis) / m));
+                    y[j] = (float) (y[j] * (depuis + (j + 1) * (l - depuis) / m));
             }
             else if (l != 1.0)
             {
                 for (int j = 0; j < m; ++j)
-                    echantillons[j] = (float) (echantillons[j] * l);
+                    y[j] = (float) (y[j] * l);
             }
         }
         compensationLineaire = l;
     }
+
+    if (! stereo)
+        for (int i = 0; i < bandesAlignees; ++i)
+        {
+            etats.s1[i][1] = droiteS1[i];
+            etats.s2[i][1] = droiteS2[i];
+        }
 }
 } // namespace matcheq

@@ -338,7 +338,7 @@ TEST (TempsReel, EchantillonNonFiniGateAuPlusSonMorceau)
         // Memories were reset at the end of the spoilt chunk, so from the next chunk on the
         // channel behaves as one that was silent before it.
         for (int i = 0; i < nbCloches; ++i)
-            EXPECT_TRUE (std::isfinite (sale->etats[0][i].s1) && std::isfinite (sale->etats[0][i].s2));
+            EXPECT_TRUE (std::isfinite (sale->etats.s1[i][0]) && std::isfinite (sale->etats.s2[i][0]));
     }
 }
 
@@ -356,7 +356,7 @@ TEST (TempsReel, PreparationEtRemiseAZero)
     m->reinitialiserFiltres();
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < nbCloches; ++i)
-            EXPECT_TRUE (m->etats[c][i].s1 == 0.0 && m->etats[c][i].s2 == 0.0);
+            EXPECT_TRUE (m->etats.s1[i][c] == 0.0 && m->etats.s2[i][c] == 0.0);
 
     // A new rate keeps the hand-off, the fade and the applied gains.
     m->preparer (22050.0);

@@ -198,16 +198,17 @@ bool memesBits (const std::vector<float>& a, const std::vector<float>& b)
 }
 } // namespace
 
-TEST (TempsReelReference, IdentiqueBitABit)
+/** A long random life: designs of every size with fades short and long, Amount jumps,
+    bypass toggles, new rates, resets, mono and stereo blocks of every length and the odd
+    non-finite sample. The engine and the plain reference must never differ by one bit. */
+static void vie (NoyauCloches noyau)
 {
-    // A long random life: designs of every size with fades short and long, Amount jumps,
-    // bypass toggles, new rates, resets, mono and stereo blocks of every length and the odd
-    // non-finite sample. The engine and the plain reference must never differ by one bit.
     std::mt19937 hasard (20240611);
     auto uniforme = [&] (double a, double b) { return std::uniform_real_distribution<double> (a, b) (hasard); };
     auto entier = [&] (int a, int b) { return std::uniform_int_distribution<int> (a, b) (hasard); };
 
     auto moteur = aide::moteur (48000.0);
+    moteur->noyau = noyau;
     Reference reference;
     reference.preparer (48000.0);
     aide::Bruit bruit;
@@ -263,4 +264,21 @@ TEST (TempsReelReference, IdentiqueBitABit)
         ASSERT_EQ (moteur->facteurCourant.load(), reference.facteur) << tour;
         ASSERT_EQ (moteur->compensationCourante.load(), reference.compensation) << tour;
     }
+}
+
+TEST (TempsReelReference, IdentiqueBitABitAvecChaqueNoyau)
+{
+    const struct { const char* nom; NoyauCloches noyau; } noyaux[] = {
+        { "base", noyauDeBase() }, { "AVX2", noyauAvx2() }, { "AVX-512", noyauAvx512() },
+    };
+    for (const auto& n : noyaux)
+    {
+        if (n.noyau == nullptr)
+            continue; // not on this processor
+        SCOPED_TRACE (n.nom);
+        vie (n.noyau);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ (aide::moteur()->noyau, noyauLePlusRapide());
 }

@@ -1,0 +1,32 @@
+#include "NoyauCloches.h"
+
+#include <utility>
+
+// Four bands per 64-byte vector. Built with AVX-512 enabled and floating-point contraction
+// off (AVX-512 brings FMA, which would round differently from the plain loop); called only
+// where the processor has it.
+
+namespace matcheq
+{
+#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__)
+namespace
+{
+#include "NoyauGenerique.h"
+
+void noyau4 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
+{
+    NoyauGenerique<4>::executer (plan, memoires);
+}
+} // namespace
+
+NoyauCloches noyauAvx512() noexcept
+{
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+                   && __builtin_cpu_supports ("avx512vl")
+               ? noyau4
+               : nullptr;
+}
+#else
+NoyauCloches noyauAvx512() noexcept { return nullptr; }
+#endif
+} // namespace matcheq

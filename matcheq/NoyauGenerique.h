@@ -1,0 +1,198 @@
+// The bell kernel for W bands per vector, written once with the compiler's vector types.
+//
+// Included only by the kernel sources, each inside its own unnamed namespace and each built
+// for its own instruction set, so that no function compiled for a wider instruction set can
+// ever be shared with code that runs on a processor without it. For the same reason this
+// file calls nothing but compiler built-ins.
+//
+// The wavefront: at step t, band i works on sample t − i. Groups of W consecutive bands share
+// a vector (lanes: band, channel); within a group band i + 1 takes the output band i made one
+// step earlier, and the lowest band of a group takes the highest output of the group below.
+// Every band thus sees its samples in order, with its own coefficients, and does exactly the
+// operations of the plain loop: only independent bells are interleaved.
+
+// The including file provides NoyauCloches.h and <utility> before opening its namespaces.
+
+/** Vector types for W bands: V holds the doubles, M a lane mask, F the floats. */
+template <int W>
+struct TypesVecteur;
+template <>
+struct TypesVecteur<1>
+{
+    typedef double V __attribute__ ((vector_size (16)));
+    typedef long long M __attribute__ ((vector_size (16)));
+    typedef float F __attribute__ ((vector_size (8)));
+};
+template <>
+struct TypesVecteur<2>
+{
+    typedef double V __attribute__ ((vector_size (32)));
+    typedef long long M __attribute__ ((vector_size (32)));
+    typedef float F __attribute__ ((vector_size (16)));
+};
+template <>
+struct TypesVecteur<4>
+{
+    typedef double V __attribute__ ((vector_size (64)));
+    typedef long long M __attribute__ ((vector_size (64)));
+    typedef float F __attribute__ ((vector_size (32)));
+};
+
+template <int W>
+struct NoyauGenerique
+{
+    static constexpr int voies = 2 * W; // lanes: W bands × 2 channels
+    static constexpr int groupesMax = bandesAlignees / W;
+
+    using V = typename TypesVecteur<W>::V;
+    using M = typename TypesVecteur<W>::M;
+    using F = typename TypesVecteur<W>::F;
+
+    static V charger (const double* p) noexcept
+    {
+        V v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+    static M chargerMasque (const long long* p) noexcept
+    {
+        M v;
+        __builtin_memcpy (&v, p, sizeof v);
+        return v;
+    }
+    static void ranger (double* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+
+    /** The output of a bell is stored as float before the next bell reads it. */
+    static V arrondir (V y) noexcept { return __builtin_convertvector (__builtin_convertvector (y, F), V); }
+
+    /** Lanes of a group's input: the highest band of `dessous` (the group below, or the
+        input sample), then the lower bands of `propre` (this group, one step ago). */
+    template <std::size_t... I>
+    static V decaler (V dessous, V propre, std::index_sequence<I...>) noexcept
+    {
+        return __builtin_shufflevector (dessous, propre, (int) (2 * W - 2 + I)...);
+    }
+    static V entreeGroupe (V dessous, V propre) noexcept
+    {
+        return decaler (dessous, propre, std::make_index_sequence<voies>());
+    }
+
+    static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    {
+        const int nbBandes = plan.nbBandes;
+        const int m = plan.taille;
+        const int nbGroupes = (nbBandes + W - 1) / W;
+
+        // Tables read with a lane's sample index j = t − band: pair q stands for j = jMax − q,
+        // so that the lanes of one group (bands ascending, samples descending) are contiguous.
+        const int jMax = m + W - 2;
+        const int nbPaires = m + 2 * W - 2;
+        alignas (64) double part[2 * (tailleMorceau + 2 * 4)];
+        alignas (64) long long fin[2 * (tailleMorceau + 2 * 4)];
+        alignas (64) long long dedans[2 * (tailleMorceau + 2 * 4)];
+        for (int q = 0; q < nbPaires; ++q)
+        {
+            const int j = jMax - q;
+            const bool valide = j >= 0 && j < m;
+            part[2 * q] = part[2 * q + 1] = valide ? (double) (j + 1) / m : 0.0;
+            fin[2 * q] = fin[2 * q + 1] = j == m - 1 ? -1 : 0;
+            dedans[2 * q] = dedans[2 * q + 1] = valide ? -1 : 0;
+        }
+
+        bool glisse[groupesMax];
+        bool complet[groupesMax];
+        M bandeActive[groupesMax];
+        V sorties[groupesMax];
+        for (int p = 0; p < nbGroupes; ++p)
+        {
+            glisse[p] = false;
+            for (int b = W * p; b < W * p + W; ++b)
+                glisse[p] = glisse[p] || plan.changeBande[b];
+            complet[p] = W * p + W <= nbBandes;
+            for (int v = 0; v < voies; ++v)
+                bandeActive[p][v] = W * p + v / 2 < nbBandes ? -1 : 0;
+            sorties[p] = V {};
+        }
+
+        const int derniere = nbBandes - 1;
+        for (int t = 0; t < m + nbBandes - 1; ++t)
+        {
+            const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
+            const int bas = t - W - m + 2;
+            const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
+            for (int p = pHaut; p >= pBas; --p)
+            {
+                const int b0 = W * p;
+                const int q0 = jMax - t + b0;
+                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), sorties[0])
+                                   : entreeGroupe (sorties[p - 1], sorties[p]);
+                const V s1 = charger (memoires.s1[b0]);
+                const V s2 = charger (memoires.s2[b0]);
+
+                V a1, a2, a3, m1;
+                if (glisse[p])
+                {
+                    // k and m1 glide linearly across the chunk, reaching the chunk's own
+                    // values exactly on its last sample; a1..a3 follow from k.
+                    const V t0 = charger (part + 2 * q0);
+                    const M dernier = chargerMasque (fin + 2 * q0);
+                    const M change = chargerMasque (plan.change[b0]);
+                    const V kFin = charger (plan.k[b0]), kDebut = charger (plan.kDepart[b0]);
+                    const V m1Fin = charger (plan.m1[b0]), m1Debut = charger (plan.m1Depart[b0]);
+                    const V g = charger (plan.g[b0]);
+                    V k = kDebut + (kFin - kDebut) * t0;
+                    V mm = m1Debut + (m1Fin - m1Debut) * t0;
+                    const M fige = dernier | ~change;
+                    k = fige ? kFin : k;
+                    m1 = fige ? m1Fin : mm;
+                    a1 = 1.0 / (1.0 + g * (g + k));
+                    a2 = g * a1;
+                    a3 = g * a2;
+                }
+                else
+                {
+                    a1 = charger (plan.a1[b0]);
+                    a2 = charger (plan.a2[b0]);
+                    a3 = charger (plan.a3[b0]);
+                    m1 = charger (plan.m1[b0]);
+                }
+
+                const V u = x - s2;
+                const V bp = a1 * s1 + a2 * u;
+                const V lp = s2 + a2 * s1 + a3 * u;
+                V n1 = 2.0 * bp - s1;
+                V n2 = 2.0 * lp - s2;
+                sorties[p] = arrondir (x + m1 * bp);
+
+                if (! (complet[p] && t >= b0 + W - 1 && t <= b0 + m - 1))
+                {
+                    // Lanes before their first sample, past their last, or beyond the
+                    // running bands keep their memories.
+                    const M garde = chargerMasque (dedans + 2 * q0) & bandeActive[p];
+                    n1 = garde ? n1 : s1;
+                    n2 = garde ? n2 : s2;
+                }
+                ranger (memoires.s1[b0], n1);
+                ranger (memoires.s2[b0], n2);
+            }
+
+            const int j = t - derniere;
+            if (j >= 0)
+            {
+                const V& y = sorties[derniere / W];
+                const int voie = 2 * (derniere % W);
+                plan.sortie[2 * j] = y[voie];
+                plan.sortie[2 * j + 1] = y[voie + 1];
+            }
+        }
+
+        for (int p = 0; p < nbGroupes; ++p)
+        {
+            const V s1 = charger (memoires.s1[W * p]);
+            const V s2 = charger (memoires.s2[W * p]);
+            const M fini = ((s1 - s1) == 0.0) & ((s2 - s2) == 0.0);
+            ranger (memoires.s1[W * p], fini ? s1 : V {});
+            ranger (memoires.s2[W * p], fini ? s2 : V {});
+        }
+    }
+};
