@@ -1,0 +1,195 @@
+#include "OutilsNuvel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ebur128.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace outils
+{
+namespace
+{
+std::string contenu (const juce::File& f)
+{
+    return f.loadFileAsString().toStdString();
+}
+} // namespace
+
+Execution lancer (const std::vector<std::string>& arguments)
+{
+    const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto sortie = dossier.getNonexistentChildFile ("nuvel-sortie", ".txt");
+    const auto erreurs = dossier.getNonexistentChildFile ("nuvel-erreurs", ".txt");
+
+    std::vector<std::string> mots { NUVEL_BINAIRE };
+    mots.insert (mots.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& m : mots)
+        argv.push_back (m.data());
+    argv.push_back (nullptr);
+
+    const auto cheminSortie = sortie.getFullPathName().toStdString();
+    const auto cheminErreurs = erreurs.getFullPathName().toStdString();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int nul = ::open ("/dev/null", O_RDONLY);
+        const int o = ::open (cheminSortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open (cheminErreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2 (nul, 0);
+        ::dup2 (o, 1);
+        ::dup2 (e, 2);
+        ::execv (argv[0], argv.data());
+        ::_exit (127);
+    }
+    int statut = 0;
+    ::waitpid (pid, &statut, 0);
+
+    Execution x;
+    x.code = WIFEXITED (statut) ? WEXITSTATUS (statut) : 128 + WTERMSIG (statut);
+    x.sortie = contenu (sortie);
+    x.erreurs = contenu (erreurs);
+    sortie.deleteFile();
+    erreurs.deleteFile();
+    return x;
+}
+
+Dossier::Dossier()
+{
+    racine = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nuvel-essai", "");
+    racine.createDirectory();
+}
+
+Dossier::~Dossier()
+{
+    racine.deleteRecursively();
+}
+
+std::string Dossier::chemin (const std::string& nom) const
+{
+    return racine.getChildFile (juce::String::fromUTF8 (nom.c_str())).getFullPathName().toStdString();
+}
+
+std::vector<std::string> Dossier::fichiers() const
+{
+    std::vector<std::string> noms;
+    for (const auto& f : racine.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
+        noms.push_back (f.getFileName().toStdString());
+    for (const auto& f : racine.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+        noms.push_back (f.getFileName().toStdString());
+    std::sort (noms.begin(), noms.end());
+    noms.erase (std::unique (noms.begin(), noms.end()), noms.end());
+    return noms;
+}
+
+void ecrire (const std::string& chemin, const juce::AudioBuffer<float>& son, double frequence, int bits)
+{
+    const juce::File f (juce::String::fromUTF8 (chemin.c_str()));
+    f.deleteFile();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formats.findFormatForFileExtension (f.getFileExtension());
+    auto flux = f.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> w (
+        format->createWriterFor (flux.get(), frequence, (unsigned int) son.getNumChannels(), bits, {}, 0));
+    if (w == nullptr)
+        throw std::runtime_error ("format refusé pour " + chemin);
+    flux.release();
+    w->writeFromAudioSampleBuffer (son, 0, son.getNumSamples());
+}
+
+Son lire (const std::string& chemin)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (juce::File (juce::String::fromUTF8 (chemin.c_str()))));
+    if (r == nullptr)
+        throw std::runtime_error ("illisible : " + chemin);
+    Son s;
+    s.echantillons.setSize ((int) r->numChannels, (int) r->lengthInSamples);
+    r->read (&s.echantillons, 0, (int) r->lengthInSamples, 0, true, true);
+    s.frequence = r->sampleRate;
+    s.bits = (int) r->bitsPerSample;
+    s.format = r->getFormatName().toStdString();
+    return s;
+}
+
+juce::AudioBuffer<float> sinus (double hz, double secondes, double frequence, int canaux, float niveau)
+{
+    juce::AudioBuffer<float> b (canaux, (int) std::lround (secondes * frequence));
+    for (int i = 0; i < b.getNumSamples(); ++i)
+    {
+        const auto v = (float) (niveau * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / frequence));
+        for (int c = 0; c < canaux; ++c)
+            b.setSample (c, i, v);
+    }
+    return b;
+}
+
+juce::AudioBuffer<float> bruitRoseBosse (double secondes, double frequence, double bosseHz, double bosseDb)
+{
+    juce::AudioBuffer<float> b (2, (int) std::lround (secondes * frequence));
+    std::uint32_t etat = 12345u;
+    auto blanc = [&etat] {
+        etat = etat * 1664525u + 1013904223u;
+        return (double) (etat >> 8) / 8388608.0 - 1.0;
+    };
+
+    // The bell: the usual peaking biquad (RBJ), Q 2.
+    const double a = std::pow (10.0, bosseDb / 40.0);
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * bosseHz / frequence;
+    const double alpha = std::sin (w0) / (2.0 * 2.0);
+    const double a0 = 1 + alpha / a;
+    const double b0 = (1 + alpha * a) / a0, b1 = -2 * std::cos (w0) / a0, b2 = (1 - alpha * a) / a0;
+    const double a1 = -2 * std::cos (w0) / a0, a2 = (1 - alpha / a) / a0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        // Pink from white by the usual sum of first-order sections (Paul Kellet's).
+        double p0 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const double w = blanc();
+            p0 = 0.99886 * p0 + w * 0.0555179;
+            p1 = 0.99332 * p1 + w * 0.0750759;
+            p2 = 0.96900 * p2 + w * 0.1538520;
+            p3 = 0.86650 * p3 + w * 0.3104856;
+            p4 = 0.55000 * p4 + w * 0.5329522;
+            p5 = -0.7616 * p5 - w * 0.0168980;
+            const double rose = (p0 + p1 + p2 + p3 + p4 + p5 + p6 + w * 0.5362) * 0.05;
+            p6 = w * 0.115926;
+            const double y = b0 * rose + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = rose;
+            y2 = y1;
+            y1 = y;
+            b.setSample (c, i, (float) y);
+        }
+    }
+    return b;
+}
+
+double sonie (const juce::AudioBuffer<float>& son, double frequence)
+{
+    const int nc = son.getNumChannels();
+    auto* etat = ebur128_init ((unsigned int) nc, (unsigned long) std::lround (frequence), EBUR128_MODE_I);
+    std::vector<float> entrelace ((size_t) son.getNumSamples() * (size_t) nc);
+    for (int i = 0; i < son.getNumSamples(); ++i)
+        for (int c = 0; c < nc; ++c)
+            entrelace[(size_t) (i * nc + c)] = son.getSample (c, i);
+    ebur128_add_frames_float (etat, entrelace.data(), (size_t) son.getNumSamples());
+    double l = 0;
+    ebur128_loudness_global (etat, &l);
+    ebur128_destroy (&etat);
+    return l;
+}
+
+juce::var rapport (const std::string& chemin)
+{
+    return juce::JSON::parse (juce::File (juce::String::fromUTF8 (chemin.c_str())));
+}
+} // namespace outils

@@ -1,0 +1,254 @@
+// End-to-end tests of the `nuvel` program: it is run as a user runs it, on signals made here,
+// and judged by the files it leaves, its report and its exit code.
+
+#include "OutilsNuvel.h"
+
+#include "matcheq/Grille.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace outils;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+juce::AudioBuffer<float> silence (int canaux, int longueur)
+{
+    juce::AudioBuffer<float> b (canaux, longueur);
+    b.clear();
+    return b;
+}
+
+bool contient (const std::string& texte, const std::string& morceau)
+{
+    return texte.find (morceau) != std::string::npos;
+}
+
+juce::var champ (const juce::var& objet, const char* cle, const char* sousCle)
+{
+    return objet[cle][sousCle];
+}
+} // namespace
+
+// A steady 100 Hz tone is a bass by its sound; the same tone named "Kick 01" is a kick by its
+// name (the sound does not contradict a kick). The report says which and how.
+TEST (Nuvel, ReconnaitAuSonPuisAuNom)
+{
+    Dossier d;
+    ecrire (d.chemin ("ton.wav"), sinus (100.0, 25.0, fs, 2, 0.5f), fs, 24);
+
+    auto x = lancer ({ d.chemin ("ton.wav"), "-o", d.chemin ("a.wav"), "--rapport", d.chemin ("a.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    auto r = rapport (d.chemin ("a.json"));
+    EXPECT_EQ ((int) champ (r, "reconnaissance", "famille"), 5);
+    EXPECT_EQ (champ (r, "reconnaissance", "source").toString(), "son");
+    EXPECT_EQ (champ (r, "reconnaissance", "nom").toString(), juce::String::fromUTF8 (matcheq::nomFamille (5).c_str()));
+    EXPECT_TRUE (contient (x.sortie, "Basse / 808 — au son")) << x.sortie;
+    EXPECT_GE ((double) champ (r, "ecoute", "secondesApprises"), 20.0);
+    EXPECT_EQ ((int) champ (r, "ecoute", "debordements"), 0);
+
+    x = lancer ({ d.chemin ("ton.wav"), "-o", d.chemin ("b.wav"), "--nom", "Kick 01", "--rapport", d.chemin ("b.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    r = rapport (d.chemin ("b.json"));
+    EXPECT_EQ ((int) champ (r, "reconnaissance", "famille"), 1);
+    EXPECT_EQ (champ (r, "reconnaissance", "source").toString(), "nom");
+    EXPECT_EQ (champ (r, "reconnaissance", "nomPiste").toString(), "Kick 01");
+    EXPECT_TRUE (contient (x.sortie, "Kick — d'après le nom de la piste « Kick 01 »")) << x.sortie;
+}
+
+// The correction brings a track with a resonance closer to the target: the output, listened to
+// again by the same engine, deviates less than the input did; and it keeps the input's loudness
+// as an independent BS.1770 meter measures it.
+TEST (Nuvel, LaSortieEstPlusPresDeLaCibleAuMemeVolume)
+{
+    Dossier d;
+    const auto entree = bruitRoseBosse (22.0, fs, 700.0, 9.0);
+    ecrire (d.chemin ("bosse.wav"), entree, fs, 32);
+
+    // A hand-chosen family: both runs then judge the same zone with full confidence.
+    auto x = lancer ({ d.chemin ("bosse.wav"), "-o", d.chemin ("corrige.wav"), "--famille", "8", "--amount", "100",
+                       "--rapport", d.chemin ("avant.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    const auto avant = rapport (d.chemin ("avant.json"));
+
+    x = lancer ({ d.chemin ("corrige.wav"), "-o", d.chemin ("encore.wav"), "--famille", "8", "--amount", "100",
+                  "--rapport", d.chemin ("apres.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    const auto apres = rapport (d.chemin ("apres.json"));
+
+    const double ecartEntree = champ (avant, "ecart", "avant");
+    const double ecartSortie = champ (apres, "ecart", "avant");
+    EXPECT_GT (ecartEntree, 1.0);
+    EXPECT_LT (ecartSortie, 0.7 * ecartEntree) << "entrée " << ecartEntree << " dB, sortie " << ecartSortie << " dB";
+    EXPECT_LT ((double) champ (avant, "detail", "apres"), (double) champ (avant, "detail", "avant"));
+
+    const auto sortie = lire (d.chemin ("corrige.wav"));
+    EXPECT_NEAR (sonie (sortie.echantillons, fs), sonie (entree, fs), 0.5);
+}
+
+// A state saved after learning, loaded by another run, skips the listen and gives the very
+// same output, sample for sample.
+TEST (Nuvel, DepuisEtatRefaitLaMemeSortie)
+{
+    Dossier d;
+    ecrire (d.chemin ("bosse.wav"), bruitRoseBosse (21.0, fs, 2500.0, -8.0), fs, 24);
+
+    auto x = lancer ({ d.chemin ("bosse.wav"), "-o", d.chemin ("appris.wav"), "--nom", "Lead Vox", "--amount", "120",
+                       "--etat", d.chemin ("piste.etat") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    x = lancer ({ d.chemin ("bosse.wav"), "-o", d.chemin ("repris.wav"), "--depuis-etat", d.chemin ("piste.etat"),
+                  "--rapport", d.chemin ("repris.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+
+    const auto r = rapport (d.chemin ("repris.json"));
+    EXPECT_EQ ((double) champ (r, "ecoute", "secondesJouees"), 0.0);
+    EXPECT_EQ ((double) champ (r, "reglages", "amount"), 120.0) << "the state carries the Amount";
+    EXPECT_EQ ((int) champ (r, "reconnaissance", "famille"), 6);
+
+    const auto a = lire (d.chemin ("appris.wav"));
+    const auto b = lire (d.chemin ("repris.wav"));
+    ASSERT_EQ (a.echantillons.getNumSamples(), b.echantillons.getNumSamples());
+    int differents = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.echantillons.getNumSamples(); ++i)
+            differents += a.echantillons.getSample (c, i) != b.echantillons.getSample (c, i);
+    EXPECT_EQ (differents, 0);
+
+    // The state also serves another file: its correction is applied without listening to it.
+    ecrire (d.chemin ("autre.wav"), sinus (440.0, 2.0, fs, 2, 0.25f), fs, 24);
+    x = lancer ({ d.chemin ("autre.wav"), "-o", d.chemin ("autre-corrige.wav"), "--depuis-etat", d.chemin ("piste.etat") });
+    EXPECT_EQ (x.code, 0) << x.erreurs;
+}
+
+// The output keeps the input's format, rate, channels and bit depth, whatever they are; a file
+// shorter than the listen is played in a loop until the listen ends; the editor is drawn.
+TEST (Nuvel, GardeLeFormatDeLEntree)
+{
+    const struct
+    {
+        const char* nom;
+        double frequence;
+        int canaux, bits;
+        double secondes;
+    } cas[] = {
+        { "mono16.wav", 44100.0, 1, 16, 21.0 },
+        { "stereo32.wav", 48000.0, 2, 32, 21.0 },
+        { "court.aiff", 96000.0, 2, 24, 3.0 },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        Dossier d;
+        ecrire (d.chemin (c.nom), sinus (220.0, c.secondes, c.frequence, c.canaux, 0.3f), c.frequence, c.bits);
+        const auto sortie = std::string ("sortie") + juce::File (c.nom).getFileExtension().toStdString();
+        const auto x = lancer ({ d.chemin (c.nom), "-o", d.chemin (sortie), "--image", d.chemin ("editeur.png"),
+                                 "--rapport", d.chemin ("r.json") });
+        ASSERT_EQ (x.code, 0) << x.erreurs;
+
+        const auto s = lire (d.chemin (sortie));
+        const auto e = lire (d.chemin (c.nom));
+        EXPECT_EQ (s.format, e.format);
+        EXPECT_EQ (s.frequence, c.frequence);
+        EXPECT_EQ (s.echantillons.getNumChannels(), c.canaux);
+        EXPECT_EQ (s.bits, c.bits);
+        EXPECT_EQ (s.echantillons.getNumSamples(), e.echantillons.getNumSamples());
+        EXPECT_GT ((double) champ (rapport (d.chemin ("r.json")), "ecoute", "secondesJouees"), std::min (c.secondes, 20.0));
+
+        const auto image = juce::ImageFileFormat::loadFrom (juce::File (d.chemin ("editeur.png")));
+        EXPECT_TRUE (image.isValid());
+        EXPECT_GT (image.getWidth(), 100);
+        // Only what was asked for is left in the folder: no temporary file.
+        std::vector<std::string> attendus { c.nom, "editeur.png", "r.json", sortie };
+        std::sort (attendus.begin(), attendus.end());
+        EXPECT_EQ (d.fichiers(), attendus);
+    }
+}
+
+// Each bad input gets its exit code and a French message on stderr, and leaves no output file
+// (and no temporary one); an output that existed before is left as it was.
+TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
+{
+    Dossier d;
+    ecrire (d.chemin ("bon.wav"), sinus (100.0, 2.0, fs, 2, 0.5f), fs, 24);
+    ecrire (d.chemin ("muet.wav"), silence (2, (int) (3 * fs)), fs, 24);
+    ecrire (d.chemin ("vide.wav"), silence (2, 0), fs, 24);
+    ecrire (d.chemin ("trois.wav"), sinus (100.0, 1.0, fs, 3, 0.5f), fs, 24);
+    juce::File (d.chemin ("texte.wav")).replaceWithText ("ceci n'est pas un son");
+    juce::File (d.chemin ("ancien.wav")).replaceWithText ("ancienne sortie");
+    juce::File (d.chemin ("faux.etat")).replaceWithText ("<NUVEL/>");
+    juce::File (d.chemin ("sous")).createDirectory();
+
+    const auto bon = d.chemin ("bon.wav");
+    const auto sortie = d.chemin ("sortie.wav");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int code;
+        const char* message;
+    } cas[] = {
+        { { d.chemin ("absent.wav"), "-o", sortie }, 1, "fichier introuvable" },
+        { { d.chemin ("texte.wav"), "-o", sortie }, 1, "format illisible ou non pris en charge" },
+        { { d.chemin ("muet.wav"), "-o", sortie }, 1, "aucun son à apprendre" },
+        { { d.chemin ("muet.wav"), "-o", d.chemin ("ancien.wav") }, 1, "aucun son à apprendre" },
+        { { d.chemin ("vide.wav"), "-o", sortie }, 1, "aucun échantillon" },
+        { { d.chemin ("trois.wav"), "-o", sortie }, 1, "mono ou stéréo" },
+        { { d.chemin ("sous"), "-o", sortie }, 1, "est un dossier" },
+        { { bon, "-o", d.chemin ("nulle/part/sortie.wav") }, 1, "impossible d'écrire" },
+        { { bon, "-o", sortie, "--depuis-etat", d.chemin ("faux.etat") }, 1, "n'est pas un état enregistré" },
+        { { bon, "-o", bon }, 2, "ne peut pas être le fichier d'entrée" },
+        { { bon, "-o", d.chemin ("sous/../bon.wav") }, 2, "ne peut pas être le fichier d'entrée" },
+        { { bon, "-o", sortie, "--rapport", bon }, 2, "ne peut pas être le fichier d'entrée" },
+        { { bon, "-o", sortie, "--image", sortie }, 2, "visent le même fichier" },
+        { { bon, "-o", sortie, "--amount", "250" }, 2, "valeur hors bornes pour --amount" },
+        { { bon, "-o", sortie, "--pente", "-12" }, 2, "valeur hors bornes pour --pente" },
+        { { bon, "-o", sortie, "--famille", "14" }, 2, "valeur hors bornes pour --famille" },
+        { { bon, "-o", sortie, "--cible", "Bruit vert" }, 2, "valeur inconnue pour --cible" },
+        { { bon, "-o", sortie, "--pente", "raide" }, 2, "valeur illisible pour --pente" },
+        { { bon, "-o", sortie, "--bypass", "1" }, 2, "option inconnue : --bypass" },
+        { { bon, "-o", sortie, "--nom" }, 2, "il manque la valeur de --nom" },
+        { { bon }, 2, "il manque la sortie" },
+        { { bon, "-o", d.chemin ("sortie.aiff") }, 2, "au format de l'entrée" },
+    };
+
+    const auto avant = d.fichiers();
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.message);
+        const auto x = lancer (c.arguments);
+        EXPECT_EQ (x.code, c.code);
+        EXPECT_EQ (x.erreurs.rfind ("nuvel : ", 0), 0u) << x.erreurs;
+        EXPECT_TRUE (contient (x.erreurs, c.message)) << x.erreurs;
+        EXPECT_EQ (x.sortie, "");
+        EXPECT_EQ (d.fichiers(), avant);
+    }
+    EXPECT_EQ (juce::File (d.chemin ("ancien.wav")).loadFileAsString(), "ancienne sortie");
+    EXPECT_EQ (lire (bon).echantillons.getNumSamples(), (int) (2 * fs));
+}
+
+// The options of the parameters come from the processor's own layout: --help shows their IDs,
+// ranges and defaults, and a choice is also taken by its name.
+TEST (Nuvel, AideEtChoixParNom)
+{
+    auto x = lancer ({ "--help" });
+    ASSERT_EQ (x.code, 0);
+    for (const char* morceau : { "--amount PCT", "de 0 à 200 %", "--famille N|NOM", "5 Basse / 808", "--cible N|NOM",
+                                 "--pente DB", "de −9 à 3 dB/oct, par pas de 0,5" })
+        EXPECT_TRUE (contient (x.sortie, morceau)) << morceau;
+
+    Dossier d;
+    ecrire (d.chemin ("ton.wav"), sinus (100.0, 21.0, fs, 1, 0.5f), fs, 24);
+    x = lancer ({ d.chemin ("ton.wav"), "-o", d.chemin ("s.wav"), "--famille", "kick", "--cible", "Pente libre",
+                  "--pente=-4,5", "--rapport", d.chemin ("r.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    const auto r = rapport (d.chemin ("r.json"));
+    EXPECT_EQ ((int) champ (r, "reglages", "famille"), 1);
+    EXPECT_EQ ((int) champ (r, "reglages", "cible"), 3);
+    EXPECT_EQ ((double) champ (r, "reglages", "pente"), -4.5);
+    EXPECT_EQ ((int) champ (r, "familleUtilisee", "famille"), 1);
+}

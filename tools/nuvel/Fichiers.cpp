@@ -1,0 +1,170 @@
+#include "Fichiers.h"
+
+#include "Echec.h"
+#include "Texte.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+/** Temporary files alive now, for the interruption handler, which may only call unlink:
+    fixed storage, and a flag per slot written last when a slot is filled. */
+constexpr int nbPlaces = 8;
+std::array<std::array<char, PATH_MAX>, nbPlaces> enCours {};
+volatile std::sig_atomic_t occupee[nbPlaces] {};
+
+extern "C" void surInterruption (int signal)
+{
+    for (int i = 0; i < nbPlaces; ++i)
+        if (occupee[i])
+            ::unlink (enCours[(size_t) i].data());
+    std::signal (signal, SIG_DFL);
+    std::raise (signal);
+}
+
+std::string message (int erreur)
+{
+    return std::strerror (erreur);
+}
+
+std::string dossierDe (const std::string& chemin)
+{
+    const auto barre = chemin.find_last_of ('/');
+    if (barre == std::string::npos)
+        return ".";
+    return barre == 0 ? "/" : chemin.substr (0, barre);
+}
+
+std::string nomDe (const std::string& chemin)
+{
+    const auto barre = chemin.find_last_of ('/');
+    return barre == std::string::npos ? chemin : chemin.substr (barre + 1);
+}
+
+/** The canonical form of a path whose last component may not exist yet. */
+std::string canonique (const std::string& chemin)
+{
+    char tampon[PATH_MAX];
+    if (::realpath (chemin.c_str(), tampon) != nullptr)
+        return tampon;
+    if (::realpath (dossierDe (chemin).c_str(), tampon) != nullptr)
+        return std::string (tampon) + "/" + nomDe (chemin);
+    return chemin;
+}
+} // namespace
+
+bool memeFichier (const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat (a.c_str(), &sa) == 0 && ::stat (b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return canonique (a) == canonique (b);
+}
+
+FichierProvisoire::FichierProvisoire (const std::string& destination) : cible (destination)
+{
+    struct stat s {};
+    if (::stat (cible.c_str(), &s) == 0 && S_ISDIR (s.st_mode))
+        throw Echec (Echec::fichier, texte::guillemets (cible) + " est un dossier, pas un fichier");
+
+    // ".nom.nuvel-XXXXXX.wav": hidden, unique, and with the destination's extension, by which
+    // the framework recognises an audio file when it reads it back.
+    const auto nom = nomDe (cible);
+    const auto point = nom.find_last_of ('.');
+    const auto extension = point == std::string::npos || point == 0 ? std::string() : nom.substr (point);
+    provisoire = dossierDe (cible) + "/." + nom.substr (0, nom.size() - extension.size()) + ".nuvel-XXXXXX" + extension;
+    if (provisoire.size() >= PATH_MAX)
+        throw Echec (Echec::fichier, "chemin trop long : " + texte::guillemets (cible));
+
+    for (int i = 0; i < nbPlaces; ++i)
+        if (! occupee[i])
+        {
+            place = i;
+            break;
+        }
+
+    std::vector<char> modele (provisoire.begin(), provisoire.end());
+    modele.push_back (0);
+    const int fd = ::mkstemps (modele.data(), (int) extension.size());
+    if (fd < 0)
+        throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (cible) + " : " + message (errno));
+    provisoire = modele.data();
+
+    // mkstemp makes the file private; the result gets the permissions of any new file.
+    const auto masque = ::umask (0);
+    ::umask (masque);
+    ::fchmod (fd, 0666 & ~masque);
+    ::close (fd);
+
+    if (place >= 0)
+    {
+        std::memcpy (enCours[(size_t) place].data(), provisoire.c_str(), provisoire.size() + 1);
+        occupee[place] = 1;
+    }
+}
+
+FichierProvisoire::~FichierProvisoire()
+{
+    if (! valide)
+        ::unlink (provisoire.c_str());
+    if (place >= 0)
+        occupee[place] = 0;
+}
+
+void FichierProvisoire::ecrire (const void* donnees, size_t taille)
+{
+    const int fd = ::open (provisoire.c_str(), O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0;
+    const auto* p = static_cast<const char*> (donnees);
+    while (ok && taille > 0)
+    {
+        const auto n = ::write (fd, p, taille);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+        {
+            p += n;
+            taille -= (size_t) n;
+        }
+    }
+    const int erreur = errno;
+    if (fd >= 0)
+        ::close (fd);
+    if (! ok)
+        throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (cible) + " : " + message (erreur));
+}
+
+void FichierProvisoire::valider()
+{
+    const int fd = ::open (provisoire.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync (fd) != 0)
+    {
+        const int erreur = errno;
+        if (fd >= 0)
+            ::close (fd);
+        throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (cible) + " : " + message (erreur));
+    }
+    ::close (fd);
+
+    if (::rename (provisoire.c_str(), cible.c_str()) != 0)
+        throw Echec (Echec::fichier, "impossible de remplacer " + texte::guillemets (cible) + " : " + message (errno));
+    valide = true;
+    if (place >= 0)
+        occupee[place] = 0;
+}
+
+void nettoyerSiInterrompu()
+{
+    for (int s : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (s, surInterruption);
+}

@@ -1,0 +1,202 @@
+// nuvel: the plug-in's processor run offline on an audio file. It listens to the file as a
+// host would play it, lets the engine recognise the instrument and design its correction,
+// then renders the whole file with the correction in place and reports what it found.
+
+#include "Audio.h"
+#include "Echec.h"
+#include "Exemple.h"
+#include "Fichiers.h"
+#include "Image.h"
+#include "Options.h"
+#include "Rapport.h"
+#include "Session.h"
+#include "Texte.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+using Horloge = std::chrono::steady_clock;
+
+double secondesDepuis (Horloge::time_point debut)
+{
+    return std::chrono::duration<double> (Horloge::now() - debut).count();
+}
+
+/** Every file the run writes must differ from what it reads and from each other: writing
+    over the input would lose it. */
+void verifierSorties (const Options& o)
+{
+    const std::pair<const char*, const std::string*> sorties[] = {
+        { "la sortie", &o.sortie }, { "le rapport", &o.rapport }, { "l'état", &o.etat }, { "l'image", &o.image }
+    };
+    for (size_t i = 0; i < std::size (sorties); ++i)
+    {
+        const auto& [nom, chemin] = sorties[i];
+        if (chemin->empty())
+            continue;
+        if (memeFichier (*chemin, o.entree))
+            throw Echec (Echec::usage, std::string (nom) + " ne peut pas être le fichier d'entrée : "
+                                           + texte::guillemets (*chemin) + " (il serait perdu)");
+        if (! o.depuisEtat.empty() && memeFichier (*chemin, o.depuisEtat))
+            throw Echec (Echec::usage, std::string (nom) + " ne peut pas être l'état lu par --depuis-etat : "
+                                           + texte::guillemets (*chemin));
+        for (size_t j = 0; j < i; ++j)
+            if (! sorties[j].second->empty() && memeFichier (*chemin, *sorties[j].second))
+                throw Echec (Echec::usage, std::string (sorties[j].first) + " et " + nom + " visent le même fichier : "
+                                               + texte::guillemets (*chemin));
+    }
+}
+
+/** A saved state as a host would hand it back: the binary block `--etat` wrote.
+    @throws Echec (fichier) when the file is not one. */
+juce::MemoryBlock lireEtat (const std::string& chemin)
+{
+    const juce::File fichier (juce::File::getCurrentWorkingDirectory().getChildFile (texte::utf8 (chemin)));
+    if (! fichier.existsAsFile())
+        throw Echec (Echec::fichier, "état introuvable : " + texte::guillemets (chemin));
+    // A state is a few kilobytes; anything far larger is not one.
+    if (fichier.getSize() > (1 << 20))
+        throw Echec (Echec::fichier, texte::guillemets (chemin) + " n'est pas un état enregistré de Nuvel (trop gros)");
+
+    juce::MemoryBlock donnees;
+    if (! fichier.loadFileAsData (donnees))
+        throw Echec (Echec::fichier, "lecture impossible de l'état " + texte::guillemets (chemin));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (donnees.getData(), (int) donnees.getSize());
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("NUVEL"))
+        throw Echec (Echec::fichier, texte::guillemets (chemin) + " n'est pas un état enregistré de Nuvel");
+    return donnees;
+}
+
+int ecrireExemple (const std::string& chemin)
+{
+    Formats formats;
+    FichierProvisoire fichier (chemin);
+    const auto son = fabriquerExemple();
+    {
+        auto ecrivain = formats.ecrivain (chemin, fichier.fichier(), frequenceExemple, son.getNumChannels(), 24);
+        if (! ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples()))
+            throw Echec (Echec::fichier, "écriture impossible de " + texte::guillemets (chemin));
+    }
+    fichier.valider();
+    std::printf ("%s : %s s de mix synthétisé, stéréo, 48 000 Hz, 24 bits\n", chemin.c_str(),
+                 texte::nombre (son.getNumSamples() / frequenceExemple, 1).c_str());
+    return 0;
+}
+
+int corriger (MatchProcessor& processeur, const Options& o)
+{
+    verifierSorties (o);
+
+    Formats formats;
+    auto entree = formats.ouvrir (o.entree);
+    formats.verifierExtension (entree, o.sortie);
+    juce::MemoryBlock etat;
+    if (! o.depuisEtat.empty())
+        etat = lireEtat (o.depuisEtat);
+
+    // Every output exists from here on under a temporary name, which proves it writable
+    // before the work starts; they all take their real names only once everything succeeded.
+    FichierProvisoire audio (o.sortie);
+    auto provisoire = [] (const std::string& chemin) {
+        return chemin.empty() ? nullptr : std::make_unique<FichierProvisoire> (chemin);
+    };
+    auto rapportJson = provisoire (o.rapport);
+    auto etatFinal = provisoire (o.etat);
+    auto image = provisoire (o.image);
+    auto ecrivain = formats.ecrivain (entree, audio.fichier());
+
+    Progression progression;
+    Session session (processeur, entree, progression);
+    session.preparer (o.reglages, o.nom);
+
+    Resultat r;
+    r.entree = &entree;
+    r.sortie = o.sortie;
+    r.depuisEtat = o.depuisEtat;
+
+    auto debut = Horloge::now();
+    if (o.depuisEtat.empty())
+        session.ecouter();
+    else
+        session.restaurer (etat, o.reglages);
+    session.installerCorrection();
+    r.dureeEcoute = secondesDepuis (debut);
+
+    debut = Horloge::now();
+    r.mesures = session.rendre (*ecrivain, o.sortie);
+    ecrivain.reset(); // completes the file's header
+    r.dureeRendu = secondesDepuis (debut);
+    if (formats.longueurRelue (audio.fichier()) != entree.longueur)
+        throw Echec (Echec::fichier, "le fichier écrit ne se relit pas entier : " + texte::guillemets (o.sortie));
+
+    r.secondesJouees = session.secondesJouees();
+    r.instantane = session.instantane();
+
+    if (etatFinal != nullptr)
+    {
+        juce::MemoryBlock bloc;
+        processeur.getStateInformation (bloc);
+        etatFinal->ecrire (bloc.getData(), bloc.getSize());
+    }
+    if (image != nullptr)
+    {
+        const auto png = imageEditeur (processeur);
+        image->ecrire (png.getData(), png.getSize());
+    }
+    const Rapport rapport (processeur, r);
+    if (rapportJson != nullptr)
+    {
+        const auto json = (juce::JSON::toString (rapport.json()) + "\n").toStdString();
+        rapportJson->ecrire (json.data(), json.size());
+    }
+
+    audio.valider();
+    for (auto* f : { rapportJson.get(), etatFinal.get(), image.get() })
+        if (f != nullptr)
+            f->valider();
+
+    std::fputs (rapport.texte().c_str(), stdout);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The framework's message manager: the parameters and the editor expect one.
+    juce::ScopedJuceInitialiser_GUI framework;
+    nettoyerSiInterrompu();
+
+    try
+    {
+        MatchProcessor processeur;
+        const auto options = lireOptions (argc, argv, processeur);
+        if (options.aide)
+        {
+            std::fputs (texteAide (processeur).c_str(), stdout);
+            return 0;
+        }
+        if (options.version)
+        {
+            std::printf ("nuvel %s\n", NUVEL_VERSION);
+            return 0;
+        }
+        if (! options.exemple.empty())
+            return ecrireExemple (options.exemple);
+        return corriger (processeur, options);
+    }
+    catch (const Echec& e)
+    {
+        std::fprintf (stderr, "nuvel : %s\n", e.what());
+        if (e.code == Echec::usage)
+            std::fputs ("(nuvel --help pour l'aide)\n", stderr);
+        return e.code;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "nuvel : erreur inattendue : %s\n", e.what());
+        return Echec::fichier;
+    }
+}

@@ -1,0 +1,228 @@
+#include "Rapport.h"
+
+#include "Texte.h"
+#include "matcheq/ModeleCloche.h"
+#include "plugin/Parametres.h"
+
+#include <cmath>
+
+namespace
+{
+using texte::nombre;
+
+/** A gain in dB with its sign: "+1,2", "−0,8", "0,0". */
+std::string signe (double db, int decimales = 1)
+{
+    const auto s = nombre (db, decimales);
+    return db >= 0.5 * std::pow (10.0, -decimales) ? "+" + s : s;
+}
+
+/** A band centre for a narrow column: "24,8", "157", "1,26 k", "12,7 k". */
+std::string frequence (double hz)
+{
+    if (hz < 100)
+        return nombre (hz, 1);
+    if (hz < 1000)
+        return nombre (hz, 0);
+    return nombre (hz / 1000.0, hz < 10000 ? 2 : 1) + " k";
+}
+
+std::string decibels (float lineaire)
+{
+    return lineaire > 0 ? nombre (20.0 * std::log10 ((double) lineaire), 1) + " dBFS" : "silence";
+}
+
+std::string lufs (double l)
+{
+    return std::isfinite (l) ? nombre (l, 1) + " LUFS" : "trop court ou muet";
+}
+
+/** The confidence words the editor shows beside a recognition. */
+std::string motConfiance (double c)
+{
+    return c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr" : "pas sûr, je corrige moins fort";
+}
+
+std::string colonne (std::string s, size_t largeur)
+{
+    const auto n = (size_t) juce::String::fromUTF8 (s.c_str()).length();
+    return n < largeur ? s + std::string (largeur - n, ' ') : s + " ";
+}
+
+juce::var arrondi (double v, int decimales = 3)
+{
+    if (! std::isfinite (v))
+        return {};
+    const double e = std::pow (10.0, decimales);
+    return std::round (v * e) / e;
+}
+
+juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> champs)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [cle, valeur] : champs)
+        o->setProperty (cle, valeur);
+    return juce::var (o);
+}
+
+int valeurChoix (MatchProcessor& p, const char* id)
+{
+    return (int) std::lround (p.parametres.getRawParameterValue (id)->load());
+}
+} // namespace
+
+Rapport::Rapport (MatchProcessor& p, const Resultat& resultat) : processeur (p), r (resultat)
+{
+    facteur = std::clamp (p.parametres.getRawParameterValue (ids::amount)->load() / 100.0f, 0.0f, 2.0f);
+
+    // The correction's response on the grid at the Amount in force, as the editor draws it.
+    const auto& i = r.instantane;
+    const double fs = i.cloches.frequence > 0 ? i.cloches.frequence : 48000.0;
+    matcheq::Spectre zero {}, reponse {};
+    for (int k = 0; k < matcheq::nbPoints; ++k)
+    {
+        const double f = matcheq::frequencePoint (k);
+        double somme = 0;
+        if (f < 0.45 * fs)
+            for (int b = 0; b < i.cloches.nbBandes; ++b)
+                somme += matcheq::reponseCloche (f, matcheq::centreBande (b), (double) (i.cloches.gains[(size_t) b] * facteur), fs);
+        reponse[(size_t) k] = (float) somme;
+    }
+    if (i.courbe.valide)
+    {
+        matcheq::ecarts (i.courbe, zero, ecartAvant, detailAvant);
+        matcheq::ecarts (i.courbe, reponse, ecartApres, detailApres);
+    }
+}
+
+std::string Rapport::texte() const
+{
+    const auto& i = r.instantane;
+    const auto& a = i.appris;
+    const auto& e = *r.entree;
+    std::string t;
+    auto ligne = [&t] (const std::string& titre, const std::string& valeur) { t += "  " + colonne (titre, 22) + valeur + "\n"; };
+
+    auto nomFichier = [] (const std::string& chemin) {
+        const auto barre = chemin.find_last_of ('/');
+        return barre == std::string::npos ? chemin : chemin.substr (barre + 1);
+    };
+    t += "Nuvel · " + nomFichier (e.chemin) + " → " + nomFichier (r.sortie) + "\n";
+
+    ligne ("Fichier", e.nomFormat + ", " + nombre (e.frequence, 0) + " Hz, " + (e.canaux == 1 ? "mono" : "stéréo") + ", "
+                          + std::to_string (e.bits) + " bits, " + nombre ((double) e.longueur / e.frequence, 1) + " s");
+
+    // Recognition, in the editor's words.
+    std::string reconnu = matcheq::nomFamille (a.reconnue);
+    if (a.source == 1)
+        reconnu += " — d'après le nom de la piste " + texte::guillemets (a.nom);
+    else
+        reconnu += " — au son (confiance " + std::to_string ((int) std::nearbyint (100.0 * a.confiance)) + " % : "
+                 + motConfiance (a.confiance) + ")";
+    ligne ("Instrument reconnu", reconnu);
+    if (! a.note.empty())
+        ligne ("Remarque", a.note);
+    if (valeurChoix (processeur, ids::famille) != 0)
+        ligne ("Instrument utilisé", matcheq::nomFamille (i.familleUtilisee) + " (choisi à la main)");
+
+    if (r.depuisEtat.empty())
+        ligne ("Écoute", nombre (a.secondes, 1) + " s de son apprises (" + nombre (r.secondesJouees, 1) + " s jouées)");
+    else
+        ligne ("Écoute", "aucune : état repris de " + texte::guillemets (nomFichier (r.depuisEtat)) + " (appris sur "
+                             + nombre (a.secondes, 1) + " s de son)");
+
+    const int cible = valeurChoix (processeur, ids::cible);
+    auto* pente = processeur.parametres.getParameter (ids::pente);
+    auto* amount = processeur.parametres.getParameter (ids::amount);
+    const auto noms = MatchProcessor::nomsCibles();
+    ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
+                        + (cible == 3 ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
+                        + ", Amount " + amount->getCurrentValueAsText().toStdString());
+
+    t += "  Cloches (dB à 100 %) :\n";
+    for (int k = 0; k < matcheq::nbCloches; ++k)
+    {
+        const auto gain = k < i.cloches.nbBandes ? signe (i.cloches.gains[(size_t) k]) : std::string ("—");
+        auto cellule = colonne (frequence (matcheq::centreBande (k)), 7) + colonne (gain, 6);
+        t += (k % 5 == 0 ? "    " : "   ") + cellule + (k % 5 == 4 || k + 1 == matcheq::nbCloches ? "\n" : "");
+    }
+
+    if (i.courbe.valide)
+    {
+        ligne ("Écart à la pente", nombre (ecartAvant, 1) + " dB → " + nombre (ecartApres, 1) + " dB (dans le cœur de l'instrument)");
+        ligne ("Bosses et trous", nombre (detailAvant, 1) + " dB → " + nombre (detailApres, 1) + " dB");
+    }
+    else
+    {
+        ligne ("Écart à la pente", "aucune zone utile trouvée : pas de correction");
+    }
+    ligne ("Erreur max des cloches", nombre (i.cloches.erreurMax, 2) + " dB");
+
+    const auto& m = r.mesures;
+    auto sonie = lufs (m.sonieEntree) + " → " + lufs (m.sonieSortie);
+    if (std::isfinite (m.sonieEntree) && std::isfinite (m.sonieSortie))
+        sonie += " (" + signe (m.sonieSortie - m.sonieEntree, 2) + " LU)";
+    ligne ("Sonie intégrée", sonie);
+    ligne ("Crête", decibels (m.creteEntree) + " → " + decibels (m.creteSortie)
+                        + (m.ecretes > 0 ? " (" + std::to_string (m.ecretes) + " échantillons écrêtés)" : std::string()));
+    if (i.debordements > 0)
+        ligne ("Attention", std::to_string (i.debordements) + " blocs perdus par la capture");
+    ligne ("Temps", (r.depuisEtat.empty() ? "écoute " : "reprise ") + nombre (r.dureeEcoute, 2) + " s, rendu "
+                        + nombre (r.dureeRendu, 2) + " s");
+    return t;
+}
+
+juce::var Rapport::json() const
+{
+    const auto& i = r.instantane;
+    const auto& a = i.appris;
+    const auto& e = *r.entree;
+    const auto& m = r.mesures;
+
+    auto* reglages = new juce::DynamicObject();
+    for (auto* p : processeur.getParameters())
+        if (auto* rp = dynamic_cast<juce::RangedAudioParameter*> (p); rp != nullptr && p != processeur.getBypassParameter())
+            reglages->setProperty (rp->getParameterID(), arrondi (rp->convertFrom0to1 (rp->getValue()), 3));
+
+    juce::Array<juce::var> cloches;
+    for (int k = 0; k < matcheq::nbCloches; ++k)
+        cloches.add (objet ({ { "frequence", arrondi (matcheq::centreBande (k), 2) },
+                              { "gain", arrondi (i.cloches.gains[(size_t) k], 3) },
+                              { "active", k < i.cloches.nbBandes } }));
+
+    auto dbfs = [] (float v) { return v > 0 ? arrondi (20.0 * std::log10 ((double) v), 2) : juce::var(); };
+    const char* sources[] = { "aucune", "nom", "son" };
+
+    return objet ({
+        { "entree", objet ({ { "fichier", texte::utf8 (e.chemin) },
+                             { "format", juce::String (e.nomFormat) },
+                             { "frequence", e.frequence },
+                             { "canaux", e.canaux },
+                             { "bits", e.bits },
+                             { "secondes", arrondi ((double) e.longueur / e.frequence, 3) } }) },
+        { "sortie", objet ({ { "fichier", texte::utf8 (r.sortie) } }) },
+        { "reglages", juce::var (reglages) },
+        { "ecoute", objet ({ { "depuisEtat", r.depuisEtat.empty() ? juce::var() : juce::var (texte::utf8 (r.depuisEtat)) },
+                             { "secondesApprises", arrondi (a.secondes, 3) },
+                             { "secondesJouees", arrondi (r.secondesJouees, 3) },
+                             { "debordements", i.debordements } }) },
+        { "reconnaissance", objet ({ { "famille", a.reconnue },
+                                     { "nom", texte::utf8 (matcheq::nomFamille (a.reconnue)) },
+                                     { "source", sources[std::clamp (a.source, 0, 2)] },
+                                     { "confiance", arrondi (a.confiance, 3) },
+                                     { "nomPiste", texte::utf8 (a.nom) },
+                                     { "note", texte::utf8 (a.note) } }) },
+        { "familleUtilisee", objet ({ { "famille", i.familleUtilisee },
+                                      { "nom", texte::utf8 (matcheq::nomFamille (i.familleUtilisee)) },
+                                      { "confiance", arrondi (i.confianceUtilisee, 3) } }) },
+        { "correction", objet ({ { "valide", i.courbe.valide },
+                                 { "nbBandes", i.cloches.nbBandes },
+                                 { "cloches", cloches },
+                                 { "erreurMax", arrondi (i.cloches.erreurMax, 3) } }) },
+        { "ecart", objet ({ { "avant", arrondi (ecartAvant) }, { "apres", arrondi (ecartApres) } }) },
+        { "detail", objet ({ { "avant", arrondi (detailAvant) }, { "apres", arrondi (detailApres) } }) },
+        { "sonie", objet ({ { "entree", arrondi (m.sonieEntree) }, { "sortie", arrondi (m.sonieSortie) } }) },
+        { "crete", objet ({ { "entree", dbfs (m.creteEntree) }, { "sortie", dbfs (m.creteSortie) }, { "ecretes", m.ecretes } }) },
+        { "durees", objet ({ { "ecoute", arrondi (r.dureeEcoute) }, { "rendu", arrondi (r.dureeRendu) } }) },
+    });
+}

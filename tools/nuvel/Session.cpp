@@ -1,0 +1,246 @@
+#include "Session.h"
+
+#include "Echec.h"
+#include "Texte.h"
+#include "plugin/Parametres.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using Horloge = std::chrono::steady_clock;
+
+/** Waits for the worker, polling: it has no other way to say it is done. */
+template <typename Condition>
+bool attendre (Condition condition, double secondes)
+{
+    const auto fin = Horloge::now() + std::chrono::duration<double> (secondes);
+    while (! condition())
+    {
+        if (Horloge::now() > fin)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+/** The worker's own reading of a choice parameter's raw value. */
+int arrondi (float v, int max)
+{
+    return std::clamp ((int) std::lround (v), 0, max);
+}
+} // namespace
+
+Session::Session (MatchProcessor& p, Entree& e, Progression& prog) : processeur (p), entree (e), progression (prog)
+{
+}
+
+matcheq::Instantane Session::instantane()
+{
+    const std::lock_guard<std::mutex> verrou (processeur.moteur.verrou);
+    return processeur.moteur.instantane;
+}
+
+void Session::appliquer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages)
+{
+    for (const auto& [parametre, valeur] : reglages)
+        parametre->setValueNotifyingHost (parametre->convertTo0to1 (valeur));
+}
+
+void Session::preparer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages,
+                        const std::optional<std::string>& nom)
+{
+    const auto disposition = entree.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout l;
+    l.inputBuses.add (disposition);
+    l.outputBuses.add (disposition);
+    if (! processeur.setBusesLayout (l))
+        throw Echec (Echec::fichier, "le processeur refuse " + std::to_string (entree.canaux) + " canaux");
+
+    appliquer (reglages);
+
+    if (nom.has_value())
+    {
+        juce::AudioProcessor::TrackProperties piste;
+        piste.name = texte::utf8 (*nom);
+        processeur.updateTrackProperties (piste);
+    }
+
+    // The worker publishes a snapshot once it has set its analysis up for the new rate. A value
+    // no publication can produce marks the old one, so that the new one can be told apart.
+    {
+        const std::lock_guard<std::mutex> verrou (processeur.moteur.verrou);
+        processeur.moteur.instantane.secondesEcoulees = -1.0;
+    }
+    processeur.setNonRealtime (true);
+    processeur.setRateAndBufferSizeDetails (entree.frequence, tailleBloc);
+    processeur.prepareToPlay (entree.frequence, tailleBloc);
+    if (! attendre ([this] { return instantane().secondesEcoulees >= 0.0; }, 20.0))
+        throw Echec (Echec::fichier, "le moteur ne démarre pas (fil d'analyse arrêté ?)");
+}
+
+void Session::lireEnBoucle (juce::AudioBuffer<float>& tampon)
+{
+    int fait = 0;
+    while (fait < tampon.getNumSamples())
+    {
+        const int n = (int) std::min<juce::int64> (tampon.getNumSamples() - fait, entree.longueur - position);
+        entree.lecteur->read (&tampon, fait, n, position, true, true);
+        fait += n;
+        position += n;
+        if (position >= entree.longueur)
+            position = 0;
+    }
+}
+
+void Session::ecouter()
+{
+    auto& moteur = processeur.moteur;
+    const double fs = entree.frequence;
+    juce::AudioBuffer<float> tampon (entree.canaux, tailleBloc);
+
+    // After one whole pass (at least a second, so that a very short file fills an analysis
+    // frame), and half a second more for the worker's next quarter-second count, a file that
+    // has not brought a single loud frame holds nothing to learn.
+    const auto passe = std::max<juce::int64> (entree.longueur, (juce::int64) fs) + (juce::int64) (0.5 * fs);
+    // A file with a little sound lost in long silence adds up its 20 s over several passes;
+    // past this much playing, it will not.
+    const auto plafond = std::max<juce::int64> (4 * entree.longueur, (juce::int64) (3600.0 * fs));
+    auto dernierRegard = Horloge::now();
+
+    while (moteur.ecoute.load())
+    {
+        const auto enAttente = moteur.ecrits.load() - moteur.lus.load();
+        const bool place = enAttente + (std::uint64_t) tailleBloc <= (std::uint64_t) matcheq::Moteur::tailleAnneau;
+
+        if (place && nourris < plafond)
+        {
+            lireEnBoucle (tampon);
+            processeur.processBlock (tampon, midi);
+            nourris += tailleBloc;
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        // Once the worker has taken everything played, its snapshot is up to date.
+        const bool toutPris = moteur.ecrits.load() == moteur.lus.load();
+        const bool regard = Horloge::now() - dernierRegard > std::chrono::milliseconds (50);
+        if (! regard && ! (toutPris && nourris >= passe))
+            continue;
+        dernierRegard = Horloge::now();
+
+        const auto vu = instantane();
+        progression.ecoute (vu.secondesSon, 20.0);
+        if (! moteur.ecoute.load())
+            break;
+        if (toutPris && nourris >= passe && vu.phase == 0 && vu.secondesEcoulees <= 0.0 && vu.secondesSon <= 0.0)
+            throw Echec (Echec::fichier, "aucun son à apprendre dans " + texte::guillemets (entree.chemin)
+                                             + " : le fichier est muet ou trop faible");
+        if (toutPris && nourris >= plafond)
+            throw Echec (Echec::fichier, "l'écoute n'aboutit pas : trop peu de son dans le fichier ("
+                                             + texte::nombre (vu.secondesSon, 1) + " s comptées après "
+                                             + texte::nombre (secondesJouees(), 0) + " s jouées)");
+    }
+
+    // The worker stops capturing first, then designs, then publishes the applied state.
+    if (! attendre ([this] { return instantane().phase == 2; }, 60.0))
+        throw Echec (Echec::fichier, "le moteur n'a pas terminé la conception de la correction");
+    progression.effacer();
+}
+
+bool Session::reglagesPris (const matcheq::Appris& appris)
+{
+    auto& p = processeur.parametres;
+    const int famille = arrondi (p.getRawParameterValue (ids::famille)->load(), 13);
+    const int cible = arrondi (p.getRawParameterValue (ids::cible)->load(), 3);
+    const float pente = std::clamp (p.getRawParameterValue (ids::pente)->load(), -9.0f, 3.0f);
+    return famille == appris.famille && cible == appris.cible && (cible != 3 || std::abs (pente - appris.pente) <= 0.001f);
+}
+
+void Session::restaurer (const juce::MemoryBlock& etat,
+                         const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages)
+{
+    processeur.setStateInformation (etat.getData(), (int) etat.getSize());
+    appliquer (reglages);
+
+    auto& moteur = processeur.moteur;
+    bool vide = false;
+    const bool pris = attendre (
+        [&] {
+            {
+                const std::lock_guard<std::mutex> verrou (moteur.verrou);
+                if (moteur.restaurationEnAttente)
+                    return false;
+            }
+            const auto vu = instantane();
+            if (! vu.appris.appris)
+            {
+                vide = true;
+                return true;
+            }
+            return vu.phase == 2 && reglagesPris (vu.appris);
+        },
+        20.0);
+
+    if (vide)
+        throw Echec (Echec::fichier, "l'état ne contient aucun profil appris : rien à appliquer");
+    if (! pris)
+        throw Echec (Echec::fichier, "le moteur n'a pas repris l'état enregistré");
+}
+
+void Session::installerCorrection()
+{
+    auto& moteur = processeur.moteur;
+    juce::AudioBuffer<float> silence (entree.canaux, tailleBloc);
+    const auto plafond = (juce::int64) (30.0 * entree.frequence);
+    juce::int64 joues = 0;
+
+    // The first block takes the published correction and starts its fade (3 s after a
+    // listen, less after a restore); the fade is over when its progress reads exactly 1.
+    do
+    {
+        silence.clear();
+        processeur.processBlock (silence, midi);
+        joues += tailleBloc;
+        if (joues > plafond)
+            throw Echec (Echec::fichier, "la correction ne s'installe pas");
+    } while (moteur.fonduCourant.load() < 1.0f);
+
+    processeur.reset();
+}
+
+Mesures Session::rendre (juce::AudioFormatWriter& ecrivain, const std::string& nomSortie)
+{
+    juce::AudioBuffer<float> tampon (entree.canaux, tailleBloc);
+    Sonie avant (entree.canaux, entree.frequence), apres (entree.canaux, entree.frequence);
+
+    for (juce::int64 debut = 0; debut < entree.longueur; debut += tailleBloc)
+    {
+        const int n = (int) std::min<juce::int64> (tailleBloc, entree.longueur - debut);
+        if (! entree.lecteur->read (&tampon, 0, n, debut, true, true))
+            throw Echec (Echec::fichier, "lecture interrompue du fichier d'entrée");
+
+        // The last block is shorter: the processor sees exactly its samples, as from a host.
+        juce::AudioBuffer<float> bloc (tampon.getArrayOfWritePointers(), entree.canaux, n);
+        avant.ajouter (bloc, n);
+        processeur.processBlock (bloc, midi);
+        apres.ajouter (bloc, n);
+
+        if (! ecrivain.writeFromAudioSampleBuffer (bloc, 0, n))
+            throw Echec (Echec::fichier, "écriture impossible de " + texte::guillemets (nomSortie) + " (disque plein ?)");
+        progression.rendu ((double) (debut + n) / (double) entree.longueur);
+    }
+    progression.effacer();
+
+    Mesures m;
+    m.sonieEntree = avant.integree();
+    m.sonieSortie = apres.integree();
+    m.creteEntree = avant.crete();
+    m.creteSortie = apres.crete();
+    m.ecretes = ecrivain.isFloatingPoint() ? 0 : apres.depassements();
+    return m;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <string>
+
+/** How the tool writes for people: French numbers (decimal comma, the true minus sign) and
+    UTF-8 text, which `juce::String`'s plain `const char*` constructor would not read. */
+namespace texte
+{
+/** A UTF-8 literal or argument as a `juce::String`. */
+[[nodiscard]] inline juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
+[[nodiscard]] inline juce::String utf8 (const std::string& s) { return juce::String::fromUTF8 (s.c_str()); }
+
+/** `valeur` with `decimales` decimals, a decimal comma and "−" for negatives ("−3,5").
+    A value that rounds to zero is written without a sign. */
+[[nodiscard]] inline std::string nombre (double valeur, int decimales)
+{
+    if (! std::isfinite (valeur))
+        return "—";
+    if (std::abs (valeur) < 0.5 * std::pow (10.0, -decimales))
+        valeur = 0.0;
+    // The framework writes a double with 0 decimals at full precision: round it here instead.
+    auto s = decimales <= 0 ? std::to_string (std::llround (std::abs (valeur)))
+                            : juce::String (std::abs (valeur), decimales).replaceCharacter ('.', ',').toStdString();
+    return valeur < 0.0 ? "\xe2\x88\x92" + s : s;
+}
+
+/** The shortest form of a value set by a parameter (no trailing zeros): "0,1", "−9", "200". */
+[[nodiscard]] inline std::string court (double valeur)
+{
+    auto s = nombre (valeur, 3);
+    if (s.find (',') != std::string::npos)
+    {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == ',')
+            s.pop_back();
+    }
+    return s;
+}
+
+/** « texte »: French quotes, a space inside each. */
+[[nodiscard]] inline std::string guillemets (const std::string& s)
+{
+    return "\xc2\xab " + s + " \xc2\xbb";
+}
+} // namespace texte
