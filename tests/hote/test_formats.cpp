@@ -18,7 +18,8 @@ TEST_P (Formats, IdentiteEtReponsesFixes)
     auto instance = hote::charger (GetParam());
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->getName(), "Nuvel");
-    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.3);
+    if (GetParam() == Format::vst3) // LV2 has no way to report a tail
+        EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.3);
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getLatencySamples(), 0);
@@ -39,6 +40,9 @@ TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
         { "Pente", "-3,0 dB/oct", 1.5f, "1,5 dB/oct" },
     };
 
+    // LV2 parameters are an unordered set of URIs, and an LV2 host formats their values
+    // itself: order and texts are checked through VST3, names and values through both.
+    const bool vst3 = GetParam() == Format::vst3;
     juce::StringArray noms;
     for (auto* p : instance->getParameters())
         noms.add (p->getName (100));
@@ -47,10 +51,13 @@ TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
     {
         const int index = noms.indexOf (c.nom);
         ASSERT_GE (index, 0) << c.nom << " missing from " << noms.joinIntoString (", ");
-        EXPECT_GT (index, precedent) << "parameter order: " << noms.joinIntoString (", ");
+        if (vst3)
+            EXPECT_GT (index, precedent) << "parameter order: " << noms.joinIntoString (", ");
         precedent = index;
 
         auto* p = hote::parametre (*instance, c.nom);
+        if (! vst3)
+            continue;
         if (c.texteDefaut != nullptr)
             EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String::fromUTF8 (c.texteDefaut)) << c.nom;
         if (c.texteAutre != nullptr)
@@ -65,8 +72,11 @@ TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
 
 TEST_P (Formats, SansApprentissageLeSonPasseIntact)
 {
+    // An LV2 plug-in has a fixed set of ports: it is loaded in stereo only.
     for (int canaux : { 1, 2 })
     {
+        if (canaux == 1 && GetParam() == Format::lv2)
+            continue;
         auto instance = hote::charger (GetParam(), 48000.0, 256, canaux);
         ASSERT_NE (instance, nullptr);
         EXPECT_EQ (instance->getTotalNumInputChannels(), canaux);

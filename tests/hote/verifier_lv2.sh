@@ -19,7 +19,21 @@ echo "$info" | grep -q 'Name:[[:space:]]*Nuvel' || { echo "name missing"; exit 1
 [ "$(echo "$info" | grep -c 'Type:.*AudioPort')" -ge 4 ] || [ "$(echo "$info" | grep -A3 'Port [0-9]*:' | grep -c 'AudioPort')" -ge 4 ] \
     || { echo "expected four audio ports"; exit 1; }
 # The five parameters, exposed as LV2 parameters.
+ttl=$(cat "$dossier"/*/*.ttl)
+grep -qF "@prefix plug:  <$uri:>" <<<"$ttl" || { echo "parameters not under $uri:"; exit 1; }
 for p in amount bypass famille cible pente; do
-    grep -q "$uri:$p" "$dossier"/*/*.ttl || { echo "parameter $p missing"; exit 1; }
+    grep -A1 -x "plug:$p" <<<"$ttl" | grep -q 'a lv2:Parameter' || { echo "parameter $p missing"; exit 1; }
 done
+# Ranges and defaults as the host reads them.
+verifier() {
+    local bloc
+    bloc=$(sed -n "/^plug:$1\$/,/ \.\$/p" <<<"$ttl")
+    for attendu in "lv2:default $2" "lv2:minimum $3" "lv2:maximum $4"; do
+        grep -qF "$attendu" <<<"$bloc" || { echo "parameter $1: expected $attendu in"; echo "$bloc"; exit 1; }
+    done
+}
+verifier amount 50 0 200
+verifier famille 0 0 13
+verifier cible 0 0 3
+verifier pente -3 -9 3
 echo "LV2 bundle OK"
