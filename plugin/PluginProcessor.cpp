@@ -24,18 +24,10 @@ juce::String penteEnTexte (float valeur)
 }
 } // namespace textes
 
-namespace
-{
-juce::AudioProcessor::BusesProperties bus()
-{
-    return juce::AudioProcessor::BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-}
-} // namespace
-
 MatchProcessor::MatchProcessor()
-    : juce::AudioProcessor (bus()),
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, "NUVEL", reglages())
 {
     valeurAmount = parametres.getRawParameterValue (ids::amount);
