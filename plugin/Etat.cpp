@@ -153,6 +153,50 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     a.pente = (float) lireNombre (e, "pente", -3, -9, 3);
     return a;
 }
+
+/** Whether the framework's parser can be trusted with the text inside a wrapped block. It
+    recurses once per nested element, and expands the entities of a document type declaration
+    without any limit: a hostile project could exhaust the stack either way. Every element
+    starts at a '<' of the text, so their count bounds the nesting. Our own states hold a
+    handful of elements and no declaration; anything else is refused before parsing. */
+bool texteAnalysable (const void* data, int taille)
+{
+    constexpr int elementsMax = 256;
+    if (taille <= 8)
+        return false;
+    const auto* octets = static_cast<const char*> (data);
+    const auto longueur = (int) juce::ByteOrder::littleEndianInt (octets + 4);
+    if (longueur <= 0)
+        return false;
+
+    const char* texte = octets + 8;
+    const auto n = (size_t) juce::jmin (taille - 8, longueur);
+    int elements = 0;
+    for (size_t i = 0; i < n && texte[i] != 0; ++i)
+    {
+        if (texte[i] != '<' || (i + 1 < n && texte[i + 1] == '/'))
+            continue;
+        if (++elements > elementsMax)
+            return false;
+        if (n - i >= 9 && std::memcmp (texte + i, "<!DOCTYPE", 9) == 0)
+            return false;
+    }
+    return true;
+}
+
+/** Whether an element asks for a binary property: the framework decodes any attribute named
+    "base64:…" while building the value tree, and sizes that block from whatever count its
+    text announces. Our states never carry one. */
+bool demandeBinaire (const juce::XmlElement& e)
+{
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (e.getAttributeName (i).startsWith ("base64:"))
+            return true;
+    for (auto* enfant : e.getChildIterator())
+        if (demandeBinaire (*enfant))
+            return true;
+    return false;
+}
 } // namespace
 
 void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -173,10 +217,10 @@ void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
+    if (data == nullptr || ! texteAnalysable (data, sizeInBytes))
         return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()) || demandeBinaire (*xml))
         return;
 
     // The tree keeps the type "NUVEL" whatever the case of the tag read, so that later saves
@@ -191,6 +235,13 @@ void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (int i = arbre.getNumChildren(); --i >= 0;)
         if (arbre.getChild (i).hasType (typeAppris))
             arbre.removeChild (i, nullptr);
+
+    // The framework sets a parameter from any child whose id names it, and lets a value that
+    // reads as NaN through to the parameter. A value that is not a finite number counts as
+    // missing, which gives the parameter its default.
+    for (auto enfant : arbre)
+        if (enfant.hasProperty ("value") && ! std::isfinite ((double) enfant.getProperty ("value")))
+            enfant.removeProperty ("value", nullptr);
 
     parametres.replaceState (arbre);
 

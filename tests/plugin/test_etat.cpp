@@ -344,6 +344,22 @@ TEST (Etat, BlocRefuseNeChangeRien)
         { "not XML", envelopper ("NUVEL amount=75") },
         { "other root", envelopper ("<AUTRE><APPRIS v=\"1\" appris=\"0\"/></AUTRE>") },
         { "zero byte first", envelopper (std::string ("\0<NUVEL/>", 9)) },
+        // Documents that would exhaust the parser's stack or make the framework allocate
+        // gigabytes: our states never look like this.
+        { "deep nesting", [] {
+              std::string xml = "<NUVEL>";
+              for (int i = 0; i < 100000; ++i) xml += "<a>";
+              for (int i = 0; i < 100000; ++i) xml += "</a>";
+              return envelopper (xml + "</NUVEL>");
+          }() },
+        { "too many elements", [] {
+              std::string xml = "<NUVEL>";
+              for (int i = 0; i < 300; ++i) xml += "<PARAM id=\"amount\" value=\"75\"/>";
+              return envelopper (xml + "</NUVEL>");
+          }() },
+        { "self-referencing entity", envelopper ("<!DOCTYPE NUVEL [<!ENTITY a \"x&a;\">]><NUVEL><PARAM id=\"amount\" value=\"&a;\"/></NUVEL>") },
+        { "binary property of -1 bytes", envelopper ("<NUVEL><PARAM id=\"amount\" base64:value=\"-1.AAAA\"/></NUVEL>") },
+        { "binary property of 2e9 bytes", envelopper ("<NUVEL><APPRIS base64:x=\"2000000000.AAAA\"/></NUVEL>") },
     };
 
     for (const auto& c : cas)
@@ -377,4 +393,23 @@ TEST (Etat, UnSeulProfilDansLArbre)
     charger (p, envelopper (xml));
     comparer (restaure (p), profilConnu());
     EXPECT_TRUE (sauver (p) == reference ("etat_appris.bin")) << texte (sauver (p));
+}
+
+TEST (Etat, ValeurDeParametreNonFinieDonneLeDefaut)
+{
+    for (const char* texteValeur : { "nan", "-NaN", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (texteValeur);
+        MatchProcessor p;
+        regler (p, ids::amount, 120.0f);
+        regler (p, ids::pente, 1.0f);
+        regler (p, ids::famille, 4.0f);
+        const std::string v = texteValeur;
+        // The framework reads any child whose id names a parameter, whatever its type.
+        charger (p, envelopper ("<NUVEL><PARAM id=\"amount\" value=\"" + v + "\"/><PARAM id=\"pente\" value=\"" + v
+                                + "\"/><AUTRE id=\"famille\" value=\"" + v + "\"/></NUVEL>"));
+        EXPECT_EQ (valeur (p, ids::amount), 50.0f);
+        EXPECT_EQ (valeur (p, ids::pente), -3.0f);
+        EXPECT_EQ (valeur (p, ids::famille), 0.0f);
+    }
 }
