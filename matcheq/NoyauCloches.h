@@ -13,7 +13,9 @@ namespace matcheq
 inline constexpr int bandesAlignees = 32;
 /** The chunk the coefficients, fades and smoothers move by. */
 inline constexpr int tailleMorceau = 32;
-/** Pair index in `PlanCloches::entree` of the chunk's first sample. */
+/** Most samples one kernel call runs: eight chunks whose coefficients stay put. */
+inline constexpr int tailleVague = 8 * tailleMorceau;
+/** Pair index in `PlanCloches::entree` of the first sample. */
 inline constexpr int decalageEntree = 3;
 
 /** Filter memories, band after band, with the left and right channels side by side. */
@@ -28,8 +30,9 @@ struct alignas (64) MemoiresCloches
     beyond a few small tables. */
 struct alignas (64) PlanCloches
 {
-    int nbBandes;  ///< bells that run, bands 0 to nbBandes − 1
-    int taille;    ///< samples in the chunk, 1 to 32
+    int nbBandes;    ///< bells that run, bands 0 to nbBandes − 1
+    int taille;      ///< samples: 1 to 32 when `glissement`, else 1 to `tailleVague`
+    bool glissement; ///< one chunk in which the bands of `changeBande` glide
 
     // Coefficients in force at the end of the chunk (`Moteur::coefs`).
     double a1[bandesAlignees][2], a2[bandesAlignees][2], a3[bandesAlignees][2], m1[bandesAlignees][2];
@@ -41,15 +44,16 @@ struct alignas (64) PlanCloches
     bool changeBande[bandesAlignees];
 
     /** Input pairs (left, right), sample j at pair `decalageEntree` + j; the pairs around
-        them are read by the kernels for lanes that do not count and only need be finite. */
-    double entree[2 * (decalageEntree + 2 * tailleMorceau + 8)];
+        them are read by the kernels for lanes that do not count, whatever they hold. */
+    double entree[2 * (decalageEntree + tailleVague + bandesAlignees + 8)];
     /** Output pairs, sample j at pair j, already rounded to float. */
-    double sortie[2 * tailleMorceau];
+    double sortie[2 * tailleVague];
 };
 
 /** Runs `plan.taille` samples of `plan.entree` through bells 0 to `plan.nbBandes` − 1
-    (at least one) with `memoires`, writes `plan.sortie`, then resets to 0 the memories of
-    every band and channel where one of them is no longer finite. */
+    (at least one) with `memoires` and writes `plan.sortie`. The samples are cut into chunks
+    of 32 from the first; at the end of each chunk the memories of a band and channel are
+    reset to 0 when one of them is no longer finite. */
 using NoyauCloches = void (*) (PlanCloches& plan, MemoiresCloches& memoires) noexcept;
 
 /** One band per vector (16 bytes): the baseline of every 64-bit x86 and of ARM. */

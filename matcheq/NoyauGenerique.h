@@ -77,27 +77,45 @@ struct NoyauGenerique
         return decaler (dessous, propre, std::make_index_sequence<voies>());
     }
 
+    /** Lane l of a vector belongs to band b0 + l / 2: these are the l / 2. */
+    static V rangsDesVoies() noexcept
+    {
+        V r;
+        for (int v = 0; v < voies; ++v)
+            r[v] = (double) (v / 2);
+        return r;
+    }
+
+    /** Resets to 0 the memories of the lanes in `voies` where one of them is not finite. */
+    static void effacerNonFinis (V& s1, V& s2, M voiesVisees) noexcept
+    {
+        const M fini = ((s1 - s1) == 0.0) & ((s2 - s2) == 0.0);
+        const M efface = voiesVisees & ~fini;
+        s1 = efface ? V {} : s1;
+        s2 = efface ? V {} : s2;
+    }
+
     static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
         const int nbBandes = plan.nbBandes;
-        const int m = plan.taille;
+        const int n = plan.taille;
+        const bool glissement = plan.glissement;
         const int nbGroupes = (nbBandes + W - 1) / W;
+        const V rangs = rangsDesVoies();
 
-        // Tables read with a lane's sample index j = t − band: pair q stands for j = jMax − q,
-        // so that the lanes of one group (bands ascending, samples descending) are contiguous.
-        const int jMax = m + W - 2;
-        const int nbPaires = m + 2 * W - 2;
+        // The glide's tables, read with a lane's sample index j = t − band: pair q stands for
+        // j = jMax − q, so that the lanes of one group (bands ascending, samples descending)
+        // are contiguous.
+        const int jMax = n + W - 2;
         alignas (64) double part[2 * (tailleMorceau + 2 * 4)];
         alignas (64) long long fin[2 * (tailleMorceau + 2 * 4)];
-        alignas (64) long long dedans[2 * (tailleMorceau + 2 * 4)];
-        for (int q = 0; q < nbPaires; ++q)
-        {
-            const int j = jMax - q;
-            const bool valide = j >= 0 && j < m;
-            part[2 * q] = part[2 * q + 1] = valide ? (double) (j + 1) / m : 0.0;
-            fin[2 * q] = fin[2 * q + 1] = j == m - 1 ? -1 : 0;
-            dedans[2 * q] = dedans[2 * q + 1] = valide ? -1 : 0;
-        }
+        if (glissement)
+            for (int q = 0; q < n + 2 * W - 2; ++q)
+            {
+                const int j = jMax - q;
+                part[2 * q] = part[2 * q + 1] = j >= 0 && j < n ? (double) (j + 1) / n : 0.0;
+                fin[2 * q] = fin[2 * q + 1] = j == n - 1 ? -1 : 0;
+            }
 
         bool glisse[groupesMax];
         bool complet[groupesMax];
@@ -107,45 +125,44 @@ struct NoyauGenerique
         {
             glisse[p] = false;
             for (int b = W * p; b < W * p + W; ++b)
-                glisse[p] = glisse[p] || plan.changeBande[b];
+                glisse[p] = glisse[p] || (glissement && plan.changeBande[b]);
             complet[p] = W * p + W <= nbBandes;
-            for (int v = 0; v < voies; ++v)
-                bandeActive[p][v] = W * p + v / 2 < nbBandes ? -1 : 0;
+            bandeActive[p] = (rangs + (double) (W * p)) < (double) nbBandes;
             sorties[p] = V {};
         }
 
         const int derniere = nbBandes - 1;
-        for (int t = 0; t < m + nbBandes - 1; ++t)
+        for (int t = 0; t < n + nbBandes - 1; ++t)
         {
             const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
-            const int bas = t - W - m + 2;
+            const int bas = t - W - n + 2;
             const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
             for (int p = pHaut; p >= pBas; --p)
             {
                 const int b0 = W * p;
-                const int q0 = jMax - t + b0;
                 const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), sorties[0])
                                    : entreeGroupe (sorties[p - 1], sorties[p]);
-                const V s1 = charger (memoires.s1[b0]);
-                const V s2 = charger (memoires.s2[b0]);
+                V s1 = charger (memoires.s1[b0]);
+                V s2 = charger (memoires.s2[b0]);
 
                 V a1, a2, a3, m1;
                 if (glisse[p])
                 {
                     // k and m1 glide linearly across the chunk, reaching the chunk's own
                     // values exactly on its last sample; a1..a3 follow from k.
+                    const int q0 = jMax - t + b0;
                     const V t0 = charger (part + 2 * q0);
                     const M dernier = chargerMasque (fin + 2 * q0);
                     const M change = chargerMasque (plan.change[b0]);
                     const V kFin = charger (plan.k[b0]), kDebut = charger (plan.kDepart[b0]);
                     const V m1Fin = charger (plan.m1[b0]), m1Debut = charger (plan.m1Depart[b0]);
                     const V g = charger (plan.g[b0]);
-                    V k = kDebut + (kFin - kDebut) * t0;
-                    V mm = m1Debut + (m1Fin - m1Debut) * t0;
+                    const V k = kDebut + (kFin - kDebut) * t0;
+                    const V mm = m1Debut + (m1Fin - m1Debut) * t0;
                     const M fige = dernier | ~change;
-                    k = fige ? kFin : k;
+                    const V kk = fige ? kFin : k;
                     m1 = fige ? m1Fin : mm;
-                    a1 = 1.0 / (1.0 + g * (g + k));
+                    a1 = 1.0 / (1.0 + g * (g + kk));
                     a2 = g * a1;
                     a3 = g * a2;
                 }
@@ -164,13 +181,24 @@ struct NoyauGenerique
                 V n2 = 2.0 * lp - s2;
                 sorties[p] = arrondir (x + m1 * bp);
 
-                if (! (complet[p] && t >= b0 + W - 1 && t <= b0 + m - 1))
+                const int avance = t - b0; // sample of the group's first lane
+                if (! (complet[p] && avance >= W - 1 && avance <= n - 1))
                 {
                     // Lanes before their first sample, past their last, or beyond the
                     // running bands keep their memories.
-                    const M garde = chargerMasque (dedans + 2 * q0) & bandeActive[p];
+                    const V j = (double) avance - rangs;
+                    const M garde = (j >= 0.0) & (j < (double) n) & bandeActive[p];
                     n1 = garde ? n1 : s1;
                     n2 = garde ? n2 : s2;
+                }
+                if (n > tailleMorceau)
+                {
+                    // A lane that just ran the last sample of a chunk (other than the final
+                    // one, handled below) drops memories that are no longer finite.
+                    const int voie = (avance - (tailleMorceau - 1)) & (tailleMorceau - 1);
+                    const int j = avance - voie;
+                    if (voie < W && j >= tailleMorceau - 1 && j < n - 1 && b0 + voie < nbBandes)
+                        effacerNonFinis (n1, n2, rangs == (double) voie);
                 }
                 ranger (memoires.s1[b0], n1);
                 ranger (memoires.s2[b0], n2);
@@ -188,11 +216,11 @@ struct NoyauGenerique
 
         for (int p = 0; p < nbGroupes; ++p)
         {
-            const V s1 = charger (memoires.s1[W * p]);
-            const V s2 = charger (memoires.s2[W * p]);
-            const M fini = ((s1 - s1) == 0.0) & ((s2 - s2) == 0.0);
-            ranger (memoires.s1[W * p], fini ? s1 : V {});
-            ranger (memoires.s2[W * p], fini ? s2 : V {});
+            V s1 = charger (memoires.s1[W * p]);
+            V s2 = charger (memoires.s2[W * p]);
+            effacerNonFinis (s1, s2, bandeActive[p]);
+            ranger (memoires.s1[W * p], s1);
+            ranger (memoires.s2[W * p], s2);
         }
     }
 };

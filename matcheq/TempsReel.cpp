@@ -22,6 +22,21 @@ void poser (double (&voies)[bandesAlignees][2], int i, double valeur) noexcept
     voies[i][0] = voies[i][1] = valeur;
 }
 
+/** Loudness compensation of one chunk: ramped from `depuis` when it moved, else constant. */
+void compenser (float* y, int m, double l, double depuis) noexcept
+{
+    if (l != depuis)
+    {
+        for (int j = 0; j < m; ++j)
+            y[j] = (float) (y[j] * (depuis + (j + 1) * (l - depuis) / m));
+    }
+    else if (l != 1.0)
+    {
+        for (int j = 0; j < m; ++j)
+            y[j] = (float) (y[j] * l);
+    }
+}
+
 /** Writes a band's coefficients into the kernel's lanes. */
 void poserCoefs (PlanCloches& plan, int i, const CoefsCloche& c) noexcept
 {
@@ -180,6 +195,52 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
             droiteS2[i] = etats.s2[i][1];
         }
 
+    // Chunks whose coefficients stay put wait here and run together in one kernel call,
+    // so that the bells' wavefront is filled once for several chunks.
+    struct Attente
+    {
+        int debut, taille;
+        double compensation, depuis;
+    };
+    Attente attente[tailleVague / tailleMorceau];
+    int nbAttente = 0, echantillonsAttente = 0;
+
+    auto sortir = [&] (int debutSortie, int m, double l, double depuis, const double* paires) noexcept {
+        float* const yg = gauche + debutSortie;
+        float* const yd = droite + debutSortie;
+        if (paires != nullptr)
+        {
+            for (int j = 0; j < m; ++j)
+                yg[j] = (float) paires[2 * j];
+            if (stereo)
+                for (int j = 0; j < m; ++j)
+                    yd[j] = (float) paires[2 * j + 1];
+        }
+        compenser (yg, m, l, depuis);
+        if (stereo)
+            compenser (yd, m, l, depuis);
+    };
+    auto vider = [&] () noexcept {
+        if (nbAttente == 0)
+            return;
+        plan.nbBandes = bandesActives;
+        plan.taille = echantillonsAttente;
+        plan.glissement = false;
+        noyau (plan, etats);
+        for (int c = 0; c < nbAttente; ++c)
+            sortir (attente[c].debut, attente[c].taille, attente[c].compensation, attente[c].depuis,
+                    plan.sortie + 2 * (attente[c].debut - attente[0].debut));
+        nbAttente = echantillonsAttente = 0;
+    };
+    auto entrer = [&] (int debutEntree, int m, int position) noexcept {
+        double* const entree = plan.entree + 2 * (decalageEntree + position);
+        for (int j = 0; j < m; ++j)
+        {
+            entree[2 * j] = gauche[debutEntree + j];
+            entree[2 * j + 1] = droite[debutEntree + j];
+        }
+    };
+
     for (int debut = 0; debut < nbEchantillons; debut += tailleMorceau)
     {
         const int m = std::min (tailleMorceau, nbEchantillons - debut);
@@ -208,6 +269,7 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
 
         // Coefficients move only for the bands whose gain changed; those glide across the chunk
         // from the coefficients in force at the end of the previous one.
+        bool glissement = false;
         for (int i = 0; i < bandesActives; ++i)
         {
             const float g = (float) (((double) gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s) * f);
@@ -216,6 +278,7 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
             plan.change[i][0] = plan.change[i][1] = change ? -1 : 0;
             if (change)
             {
+                glissement = true;
                 coefsPrecedents[i] = coefs[i];
                 gainsAppliques[i] = g;
                 coefs[i] = coefsCloche (tangentes[i], g);
@@ -244,45 +307,29 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
         facteurCourant.store ((float) f, std::memory_order_relaxed);
         compensationCourante.store ((float) v, std::memory_order_relaxed);
 
-        float* const yg = gauche + debut;
-        float* const yd = droite + debut;
-        if (bandesActives > 0)
+        if (bandesActives == 0)
+            sortir (debut, m, l, compensationLineaire, nullptr);
+        else if (glissement)
         {
-            double* const entree = plan.entree + 2 * decalageEntree;
-            for (int j = 0; j < m; ++j)
-            {
-                entree[2 * j] = yg[j];
-                entree[2 * j + 1] = yd[j];
-            }
+            vider();
+            entrer (debut, m, 0);
             plan.nbBandes = bandesActives;
             plan.taille = m;
+            plan.glissement = true;
             noyau (plan, etats);
-            for (int j = 0; j < m; ++j)
-                yg[j] = (float) plan.sortie[2 * j];
-            if (stereo)
-                for (int j = 0; j < m; ++j)
-                    yd[j] = (float) plan.sortie[2 * j + 1];
+            sortir (debut, m, l, compensationLineaire, plan.sortie);
         }
-
-        // Loudness compensation, ramped across the chunk when it moved.
-        for (float* y : { yg, stereo ? yd : nullptr })
+        else
         {
-            if (y == nullptr)
-                continue;
-            if (l != compensationLineaire)
-            {
-                const double depuis = compensationLineaire;
-                for (int j = 0; j < m; ++j)
-                    y[j] = (float) (y[j] * (depuis + (j + 1) * (l - depuis) / m));
-            }
-            else if (l != 1.0)
-            {
-                for (int j = 0; j < m; ++j)
-                    y[j] = (float) (y[j] * l);
-            }
+            entrer (debut, m, echantillonsAttente);
+            attente[nbAttente++] = { debut, m, l, compensationLineaire };
+            echantillonsAttente += m;
+            if (nbAttente == tailleVague / tailleMorceau)
+                vider();
         }
         compensationLineaire = l;
     }
+    vider();
 
     if (! stereo)
         for (int i = 0; i < bandesAlignees; ++i)

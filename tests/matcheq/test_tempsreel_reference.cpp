@@ -201,9 +201,9 @@ bool memesBits (const std::vector<float>& a, const std::vector<float>& b)
 /** A long random life: designs of every size with fades short and long, Amount jumps,
     bypass toggles, new rates, resets, mono and stereo blocks of every length and the odd
     non-finite sample. The engine and the plain reference must never differ by one bit. */
-static void vie (NoyauCloches noyau)
+static void vie (NoyauCloches noyau, bool calme)
 {
-    std::mt19937 hasard (20240611);
+    std::mt19937 hasard (calme ? 77u : 20240611u);
     auto uniforme = [&] (double a, double b) { return std::uniform_real_distribution<double> (a, b) (hasard); };
     auto entier = [&] (int a, int b) { return std::uniform_int_distribution<int> (a, b) (hasard); };
 
@@ -218,7 +218,9 @@ static void vie (NoyauCloches noyau)
 
     for (int tour = 0; tour < 3000; ++tour)
     {
-        const int evenement = entier (0, 99);
+        // A calm life has long steady stretches, where chunks run together, and more
+        // non-finite samples falling inside them.
+        const int evenement = calme && tour % 40 != 0 ? 99 : entier (0, 99);
         if (evenement < 6)
         {
             Reference::Bloc b;
@@ -250,7 +252,7 @@ static void vie (NoyauCloches noyau)
         const int n = entier (0, 4) == 0 ? entier (1, 4096) : entier (1, 300);
         const bool stereo = entier (0, 3) != 0;
         auto g = bruit.bloc (n), d = bruit.bloc (n);
-        if (entier (0, 200) == 0)
+        if (entier (0, calme ? 12 : 200) == 0)
             g[(size_t) entier (0, n - 1)] = std::numeric_limits<float>::infinity();
         auto gr = g, dr = d;
 
@@ -276,9 +278,12 @@ TEST (TempsReelReference, IdentiqueBitABitAvecChaqueNoyau)
         if (n.noyau == nullptr)
             continue; // not on this processor
         SCOPED_TRACE (n.nom);
-        vie (n.noyau);
-        if (::testing::Test::HasFatalFailure())
-            return;
+        for (bool calme : { false, true })
+        {
+            vie (n.noyau, calme);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
     }
     EXPECT_EQ (aide::moteur()->noyau, noyauLePlusRapide());
 }
