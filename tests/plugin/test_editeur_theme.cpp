@@ -159,11 +159,11 @@ TEST (Suivi, RappelUneFoisParChangement)
 }
 
 //==============================================================================
-/** A graphics context on an image of `l` × `h` pixels for a component of (l/s) × (h/s). */
+/** The decor of a component of `largeur` × `hauteur` painted at `echelle` pixels per unit. */
 juce::Image peindre (bramlet::decor::Fond& fond, int largeur, int hauteur, float echelle)
 {
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) largeur * echelle),
-                       juce::roundToInt ((float) hauteur * echelle), true);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) largeur * echelle)),
+                       juce::jmax (1, juce::roundToInt ((float) hauteur * echelle)), true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (echelle));
     fond.dessiner (g, largeur, hauteur);
