@@ -3,6 +3,8 @@
 #include "Palette.h"
 #include "plugin/Parametres.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float valeurMin = 0.0f, valeurMax = 200.0f, valeurDefaut = 50.0f;
@@ -20,6 +22,12 @@ Molette::Molette (juce::RangedAudioParameter& parametre)
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setTitle ("Amount");
     setWantsKeyboardFocus (true);
+}
+
+Molette::~Molette()
+{
+    if (glisse)
+        attache.endGesture();
 }
 
 void Molette::poser (float v)

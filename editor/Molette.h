@@ -10,7 +10,9 @@ class Molette final : public juce::Component,
 {
 public:
     explicit Molette (juce::RangedAudioParameter& parametre);
-    ~Molette() override = default;
+    /** Closes a drag gesture still open (the window closed under the mouse), so the host
+        never keeps a parameter touched. */
+    ~Molette() override;
 
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;

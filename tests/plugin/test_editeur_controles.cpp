@@ -148,6 +148,20 @@ TEST_F (Molette_, LaRoueEstIgnoreePendantUnGlisser)
     EXPECT_FLOAT_EQ (amount(), 50.0f);
 }
 
+TEST (Controles, FermerPendantUnGlisserTermineLeGeste)
+{
+    MatchProcessor processeur;
+    aide::Hote hote (processeur);
+    {
+        Molette molette (*processeur.parametres.getParameter (ids::amount));
+        molette.mouseDown (aide::souris (molette, 40, 40));
+        molette.mouseDrag (aide::souris (molette, 40, 20));
+    }
+    EXPECT_FLOAT_EQ (aide::valeur (processeur, ids::amount), 70.0f);
+    EXPECT_EQ (hote.debuts, 1);
+    EXPECT_EQ (hote.fins, 1);
+}
+
 TEST_F (Molette_, SuitLeParametreQuandLHoteLeChange)
 {
     aide::poser (processeur, ids::amount, 137.5f);
