@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace outils;
 
@@ -251,4 +257,31 @@ TEST (Nuvel, AideEtChoixParNom)
     EXPECT_EQ ((int) champ (r, "reglages", "cible"), 3);
     EXPECT_EQ ((double) champ (r, "reglages", "pente"), -4.5);
     EXPECT_EQ ((int) champ (r, "familleUtilisee", "famille"), 1);
+}
+
+// Interrupted while it works (Ctrl-C), the program leaves neither its output nor its temporary file.
+TEST (Nuvel, InterrompuNeLaisseRien)
+{
+    Dossier d;
+    ecrire (d.chemin ("long.wav"), bruitRoseBosse (150.0, fs, 1000.0, 6.0), fs, 16);
+    const auto entree = d.chemin ("long.wav"), sortie = d.chemin ("sortie.wav");
+
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        const int nul = ::open ("/dev/null", O_RDWR);
+        ::dup2 (nul, 1);
+        ::dup2 (nul, 2);
+        ::execl (NUVEL_BINAIRE, NUVEL_BINAIRE, entree.c_str(), "-o", sortie.c_str(), (char*) nullptr);
+        ::_exit (127);
+    }
+    // Once the temporary output exists the run is under way.
+    for (int i = 0; i < 2000 && d.fichiers().size() < 2; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ::kill (pid, SIGINT);
+    int statut = 0;
+    ::waitpid (pid, &statut, 0);
+
+    EXPECT_TRUE (WIFSIGNALED (statut) && WTERMSIG (statut) == SIGINT);
+    EXPECT_EQ (d.fichiers(), (std::vector<std::string> { "long.wav" }));
 }
