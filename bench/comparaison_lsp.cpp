@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <time.h>
 
 namespace
 {
@@ -103,11 +104,32 @@ void bruit (juce::AudioBuffer<float>& b)
         }
 }
 
-/** Runs the whole buffer through the instance in place; returns ns per stereo frame. */
-double traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal, int bloc)
+/** Processor time of the calling thread, in ns: unlike the wall clock, it does not count
+    the time other processes hold the core. */
+double tempsDuFil()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e9 + (double) t.tv_nsec;
+}
+
+struct Mesure
+{
+    double mur = 1e30, fil = 1e30; // ns per stereo frame: wall clock, processing thread
+
+    void garder (const Mesure& m)
+    {
+        mur = juce::jmin (mur, m.mur);
+        fil = juce::jmin (fil, m.fil);
+    }
+};
+
+/** Runs the whole buffer through the instance in place. */
+Mesure traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal, int bloc)
 {
     juce::MidiBuffer midi;
     const auto debut = std::chrono::steady_clock::now();
+    const double debutFil = tempsDuFil();
     for (int j = 0; j < signal.getNumSamples(); j += bloc)
     {
         float* canaux[2] = { signal.getWritePointer (0, j), signal.getWritePointer (1, j) };
@@ -115,7 +137,10 @@ double traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& s
         instance.processBlock (vue, midi);
     }
     const std::chrono::duration<double, std::nano> duree = std::chrono::steady_clock::now() - debut;
-    return duree.count() / signal.getNumSamples();
+    Mesure m;
+    m.mur = duree.count() / signal.getNumSamples();
+    m.fil = (tempsDuFil() - debutFil) / signal.getNumSamples();
+    return m;
 }
 
 /** Largest difference between two buffers, to show that a plug-in really filters. */
@@ -145,7 +170,8 @@ int main (int argc, char** argv)
     }
 
     std::printf ("ns per stereo frame, 60 s stereo 48 kHz, fastest of %d passes\n", passes);
-    std::printf ("%6s %12s %12s %8s\n", "bloc", "Nuvel", "LSP x32", "ratio");
+    std::printf ("%6s %29s %29s\n", "", "processing thread's time", "wall clock");
+    std::printf ("%6s %10s %10s %7s %10s %10s %7s\n", "bloc", "Nuvel", "LSP x32", "ratio", "Nuvel", "LSP x32", "ratio");
     for (int bloc : { 32, 256 })
     {
         auto nuvel = charger (juce::File (NUVEL_LV2).getParentDirectory().getFullPathName(), NUVEL_LV2_URI, bloc);
@@ -165,19 +191,20 @@ int main (int argc, char** argv)
             juce::Thread::sleep (20);
         }
 
-        double meilleurNuvel = 1e30, meilleurLsp = 1e30;
+        Mesure meilleurNuvel, meilleurLsp;
         float ecartNuvel = 0, ecartLsp = 0;
         for (int passe = 0; passe < passes; ++passe)
         {
             signal.makeCopyOf (original);
-            meilleurNuvel = juce::jmin (meilleurNuvel, traiter (*nuvel, signal, bloc));
+            meilleurNuvel.garder (traiter (*nuvel, signal, bloc));
             ecartNuvel = ecart (signal, original);
             signal.makeCopyOf (original);
-            meilleurLsp = juce::jmin (meilleurLsp, traiter (*lsp, signal, bloc));
+            meilleurLsp.garder (traiter (*lsp, signal, bloc));
             ecartLsp = ecart (signal, original);
         }
-        std::printf ("%6d %12.1f %12.1f %8.2f   (largest change of the signal: Nuvel %.3f, LSP %.3f)\n",
-                     bloc, meilleurNuvel, meilleurLsp, meilleurNuvel / meilleurLsp, ecartNuvel, ecartLsp);
+        std::printf ("%6d %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f   (largest change: Nuvel %.3f, LSP %.3f)\n", bloc,
+                     meilleurNuvel.fil, meilleurLsp.fil, meilleurNuvel.fil / meilleurLsp.fil,
+                     meilleurNuvel.mur, meilleurLsp.mur, meilleurNuvel.mur / meilleurLsp.mur, ecartNuvel, ecartLsp);
         if (ecartNuvel < 1e-3f)
             std::printf ("       warning: Nuvel left the signal unchanged; no correction in force\n");
     }

@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#if defined(__AVX512F__)
+    #include <immintrin.h>
+    // GCC 12's conversion intrinsics start from an "undefined" vector it then warns about.
+    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // Four bands per 64-byte vector. Built with AVX-512 enabled and floating-point contraction
 // off (AVX-512 brings FMA, which would round differently from the plain loop); called only
 // where the processor has it.

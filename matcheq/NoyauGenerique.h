@@ -11,7 +11,8 @@
 // Every band thus sees its samples in order, with its own coefficients, and does exactly the
 // operations of the plain loop: only independent bells are interleaved.
 
-// The including file provides NoyauCloches.h and <utility> before opening its namespaces.
+// The including file provides NoyauCloches.h, <utility> and, for AVX-512, <immintrin.h>
+// before opening its namespaces.
 
 /** Vector types for W bands: V holds the doubles, M a lane mask, F the floats. */
 template <int W>
@@ -63,7 +64,14 @@ struct NoyauGenerique
     static void ranger (double* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
 
     /** The output of a bell is stored as float before the next bell reads it. */
-    static V arrondir (V y) noexcept { return __builtin_convertvector (__builtin_convertvector (y, F), V); }
+    static V arrondir (V y) noexcept
+    {
+#if defined(__AVX512F__)
+        if constexpr (W == 4) // one conversion each way, where the generic form splits them
+            return _mm512_cvtps_pd (_mm512_cvtpd_ps (y));
+#endif
+        return __builtin_convertvector (__builtin_convertvector (y, F), V);
+    }
 
     /** Lanes of a group's input: the highest band of `dessous` (the group below, or the
         input sample), then the lower bands of `propre` (this group, one step ago). */
@@ -95,132 +103,176 @@ struct NoyauGenerique
         s2 = efface ? V {} : s2;
     }
 
-    static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    /** Everything one call needs besides the plan and the memories. */
+    struct Vague
     {
-        const int nbBandes = plan.nbBandes;
-        const int n = plan.taille;
-        const bool glissement = plan.glissement;
-        const int nbGroupes = (nbBandes + W - 1) / W;
-        const V rangs = rangsDesVoies();
-
-        // The glide's tables, read with a lane's sample index j = t − band: pair q stands for
-        // j = jMax − q, so that the lanes of one group (bands ascending, samples descending)
-        // are contiguous.
-        const int jMax = n + W - 2;
+        int nbBandes, n, nbGroupes, jMax;
+        V rangs;
         alignas (64) double part[2 * (tailleMorceau + 2 * 4)];
         alignas (64) long long fin[2 * (tailleMorceau + 2 * 4)];
-        if (glissement)
-            for (int q = 0; q < n + 2 * W - 2; ++q)
-            {
-                const int j = jMax - q;
-                part[2 * q] = part[2 * q + 1] = j >= 0 && j < n ? (double) (j + 1) / n : 0.0;
-                fin[2 * q] = fin[2 * q + 1] = j == n - 1 ? -1 : 0;
-            }
-
         bool glisse[groupesMax];
-        bool complet[groupesMax];
-        M bandeActive[groupesMax];
         V sorties[groupesMax];
-        for (int p = 0; p < nbGroupes; ++p)
+    };
+
+    /** Group p at step t: its W bands each take one sample (band b0 + l the sample
+        t − b0 − l) from `x`, the outputs of the band below one step ago. */
+    template <bool Glissement, bool Bords>
+    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x) noexcept
+    {
+        const int b0 = W * p;
+        const V s1 = charger (memoires.s1[b0]);
+        const V s2 = charger (memoires.s2[b0]);
+
+        V a1, a2, a3, m1;
+        if (Glissement && v.glisse[p])
         {
-            glisse[p] = false;
-            for (int b = W * p; b < W * p + W; ++b)
-                glisse[p] = glisse[p] || (glissement && plan.changeBande[b]);
-            complet[p] = W * p + W <= nbBandes;
-            bandeActive[p] = (rangs + (double) (W * p)) < (double) nbBandes;
-            sorties[p] = V {};
+            // k and m1 glide linearly across the chunk, reaching the chunk's own values
+            // exactly on its last sample; a1..a3 follow from k.
+            const int q0 = v.jMax - t + b0;
+            const V t0 = charger (v.part + 2 * q0);
+            const M dernier = chargerMasque (v.fin + 2 * q0);
+            const M change = chargerMasque (plan.change[b0]);
+            const V kFin = charger (plan.k[b0]), kDebut = charger (plan.kDepart[b0]);
+            const V m1Fin = charger (plan.m1[b0]), m1Debut = charger (plan.m1Depart[b0]);
+            const V g = charger (plan.g[b0]);
+            const V k = kDebut + (kFin - kDebut) * t0;
+            const V mm = m1Debut + (m1Fin - m1Debut) * t0;
+            const M fige = dernier | ~change;
+            const V kk = fige ? kFin : k;
+            m1 = fige ? m1Fin : mm;
+            a1 = 1.0 / (1.0 + g * (g + kk));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
+        else
+        {
+            a1 = charger (plan.a1[b0]);
+            a2 = charger (plan.a2[b0]);
+            a3 = charger (plan.a3[b0]);
+            m1 = charger (plan.m1[b0]);
         }
 
-        const int derniere = nbBandes - 1;
-        for (int t = 0; t < n + nbBandes - 1; ++t)
+        const V u = x - s2;
+        const V bp = a1 * s1 + a2 * u;
+        const V lp = s2 + a2 * s1 + a3 * u;
+        V n1 = 2.0 * bp - s1;
+        V n2 = 2.0 * lp - s2;
+        v.sorties[p] = arrondir (x + m1 * bp);
+
+        if (Bords)
         {
+            // Lanes before their first sample or past their last keep their memories.
+            const V j = (double) (t - b0) - v.rangs;
+            const M garde = (j >= 0.0) & (j < (double) v.n);
+            n1 = garde ? n1 : s1;
+            n2 = garde ? n2 : s2;
+        }
+        ranger (memoires.s1[b0], n1);
+        ranger (memoires.s2[b0], n2);
+    }
+
+    template <bool Glissement>
+    static void derouler (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    {
+        const int n = v.n, nbGroupes = v.nbGroupes, derniere = v.nbBandes - 1;
+        for (int t = 0; t < n + v.nbBandes - 1; ++t)
+        {
+            // Active groups: those with a lane on a sample of the call. A group needs its
+            // edges masked while its first lane has not reached W − 1 or has passed n − 1.
             const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
             const int bas = t - W - n + 2;
             const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
             for (int p = pHaut; p >= pBas; --p)
             {
-                const int b0 = W * p;
-                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), sorties[0])
-                                   : entreeGroupe (sorties[p - 1], sorties[p]);
-                V s1 = charger (memoires.s1[b0]);
-                V s2 = charger (memoires.s2[b0]);
-
-                V a1, a2, a3, m1;
-                if (glisse[p])
-                {
-                    // k and m1 glide linearly across the chunk, reaching the chunk's own
-                    // values exactly on its last sample; a1..a3 follow from k.
-                    const int q0 = jMax - t + b0;
-                    const V t0 = charger (part + 2 * q0);
-                    const M dernier = chargerMasque (fin + 2 * q0);
-                    const M change = chargerMasque (plan.change[b0]);
-                    const V kFin = charger (plan.k[b0]), kDebut = charger (plan.kDepart[b0]);
-                    const V m1Fin = charger (plan.m1[b0]), m1Debut = charger (plan.m1Depart[b0]);
-                    const V g = charger (plan.g[b0]);
-                    const V k = kDebut + (kFin - kDebut) * t0;
-                    const V mm = m1Debut + (m1Fin - m1Debut) * t0;
-                    const M fige = dernier | ~change;
-                    const V kk = fige ? kFin : k;
-                    m1 = fige ? m1Fin : mm;
-                    a1 = 1.0 / (1.0 + g * (g + kk));
-                    a2 = g * a1;
-                    a3 = g * a2;
-                }
+                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
+                                   : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
+                const int avance = t - W * p;
+                if (W > 1 && (avance < W - 1 || avance > n - 1))
+                    etape<Glissement, true> (v, plan, memoires, p, t, x);
                 else
-                {
-                    a1 = charger (plan.a1[b0]);
-                    a2 = charger (plan.a2[b0]);
-                    a3 = charger (plan.a3[b0]);
-                    m1 = charger (plan.m1[b0]);
-                }
-
-                const V u = x - s2;
-                const V bp = a1 * s1 + a2 * u;
-                const V lp = s2 + a2 * s1 + a3 * u;
-                V n1 = 2.0 * bp - s1;
-                V n2 = 2.0 * lp - s2;
-                sorties[p] = arrondir (x + m1 * bp);
-
-                const int avance = t - b0; // sample of the group's first lane
-                if (! (complet[p] && avance >= W - 1 && avance <= n - 1))
-                {
-                    // Lanes before their first sample, past their last, or beyond the
-                    // running bands keep their memories.
-                    const V j = (double) avance - rangs;
-                    const M garde = (j >= 0.0) & (j < (double) n) & bandeActive[p];
-                    n1 = garde ? n1 : s1;
-                    n2 = garde ? n2 : s2;
-                }
-                if (n > tailleMorceau)
-                {
-                    // A lane that just ran the last sample of a chunk (other than the final
-                    // one, handled below) drops memories that are no longer finite.
-                    const int voie = (avance - (tailleMorceau - 1)) & (tailleMorceau - 1);
-                    const int j = avance - voie;
-                    if (voie < W && j >= tailleMorceau - 1 && j < n - 1 && b0 + voie < nbBandes)
-                        effacerNonFinis (n1, n2, rangs == (double) voie);
-                }
-                ranger (memoires.s1[b0], n1);
-                ranger (memoires.s2[b0], n2);
+                    etape<Glissement, false> (v, plan, memoires, p, t, x);
             }
+
+            // Exactly one band is at sample 31 of some chunk at each step: when that is the
+            // end of a chunk other than the last, its memories must be finite to go on.
+            const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
+            const int jb = t - b;
+            if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
+                for (int c = 0; c < 2; ++c)
+                {
+                    double& s1 = memoires.s1[b][c];
+                    double& s2 = memoires.s2[b][c];
+                    if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
+                        s1 = s2 = 0.0;
+                }
 
             const int j = t - derniere;
             if (j >= 0)
             {
-                const V& y = sorties[derniere / W];
+                const V& y = v.sorties[derniere / W];
                 const int voie = 2 * (derniere % W);
                 plan.sortie[2 * j] = y[voie];
                 plan.sortie[2 * j + 1] = y[voie + 1];
             }
         }
+    }
 
-        for (int p = 0; p < nbGroupes; ++p)
+    static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    {
+        Vague v;
+        v.nbBandes = plan.nbBandes;
+        v.n = plan.taille;
+        v.nbGroupes = (v.nbBandes + W - 1) / W;
+        v.jMax = v.n + W - 2;
+        v.rangs = rangsDesVoies();
+
+        // Bands above the running ones share the last group's vector: they compute whatever
+        // they compute, and get their memories back at the end.
+        double garde1[bandesAlignees][2], garde2[bandesAlignees][2];
+        for (int b = v.nbBandes; b < W * v.nbGroupes; ++b)
+            for (int c = 0; c < 2; ++c)
+            {
+                garde1[b][c] = memoires.s1[b][c];
+                garde2[b][c] = memoires.s2[b][c];
+            }
+
+        for (int p = 0; p < v.nbGroupes; ++p)
+        {
+            v.glisse[p] = false;
+            v.sorties[p] = V {};
+        }
+
+        if (plan.glissement)
+        {
+            // The glide's tables, read with a lane's sample index j = t − band: pair q stands
+            // for j = jMax − q, so that the lanes of one group (bands ascending, samples
+            // descending) are contiguous.
+            for (int q = 0; q < v.n + 2 * W - 2; ++q)
+            {
+                const int j = v.jMax - q;
+                v.part[2 * q] = v.part[2 * q + 1] = j >= 0 && j < v.n ? (double) (j + 1) / v.n : 0.0;
+                v.fin[2 * q] = v.fin[2 * q + 1] = j == v.n - 1 ? -1 : 0;
+            }
+            for (int b = 0; b < v.nbBandes; ++b)
+                v.glisse[b / W] = v.glisse[b / W] || plan.changeBande[b];
+            derouler<true> (v, plan, memoires);
+        }
+        else
+            derouler<false> (v, plan, memoires);
+
+        for (int p = 0; p < v.nbGroupes; ++p)
         {
             V s1 = charger (memoires.s1[W * p]);
             V s2 = charger (memoires.s2[W * p]);
-            effacerNonFinis (s1, s2, bandeActive[p]);
+            effacerNonFinis (s1, s2, ~M {});
             ranger (memoires.s1[W * p], s1);
             ranger (memoires.s2[W * p], s2);
         }
+        for (int b = v.nbBandes; b < W * v.nbGroupes; ++b)
+            for (int c = 0; c < 2; ++c)
+            {
+                memoires.s1[b][c] = garde1[b][c];
+                memoires.s2[b][c] = garde2[b][c];
+            }
     }
 };
