@@ -81,8 +81,9 @@ int ecrireExemple (const std::string& chemin)
             throw Echec (Echec::fichier, "écriture impossible de " + texte::guillemets (chemin));
     }
     fichier.valider();
-    std::printf ("%s : %s s de mix synthétisé, stéréo, 48 000 Hz, 24 bits\n", chemin.c_str(),
-                 texte::nombre (son.getNumSamples() / frequenceExemple, 1).c_str());
+    std::printf ("%s : %s s de mix synthétisé, stéréo, %s Hz, 24 bits\n", chemin.c_str(),
+                 texte::nombre (son.getNumSamples() / frequenceExemple, 1).c_str(),
+                 texte::entier (std::llround (frequenceExemple)).c_str());
     return 0;
 }
 
@@ -149,7 +150,7 @@ int corriger (MatchProcessor& processeur, const Options& o)
     const Rapport rapport (processeur, r);
     if (rapportJson != nullptr)
     {
-        const auto json = (juce::JSON::toString (rapport.json()) + "\n").toStdString();
+        const auto json = (juce::JSON::toString (rapport.json(), false, 6) + "\n").toStdString();
         rapportJson->ecrire (json.data(), json.size());
     }
 

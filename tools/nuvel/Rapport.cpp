@@ -17,14 +17,14 @@ std::string signe (double db, int decimales = 1)
     return db >= 0.5 * std::pow (10.0, -decimales) ? "+" + s : s;
 }
 
-/** A band centre for a narrow column: "24,8", "157", "1,26 k", "12,7 k". */
+/** A band centre for a narrow column: "24,8 Hz", "157 Hz", "1,26 kHz", "12,7 kHz". */
 std::string frequence (double hz)
 {
     if (hz < 100)
-        return nombre (hz, 1);
+        return nombre (hz, 1) + " Hz";
     if (hz < 1000)
-        return nombre (hz, 0);
-    return nombre (hz / 1000.0, hz < 10000 ? 2 : 1) + " k";
+        return nombre (hz, 0) + " Hz";
+    return nombre (hz / 1000.0, hz < 10000 ? 2 : 1) + " kHz";
 }
 
 std::string decibels (float lineaire)
@@ -43,10 +43,23 @@ std::string motConfiance (double c)
     return c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr" : "pas sûr, je corrige moins fort";
 }
 
-std::string colonne (std::string s, size_t largeur)
+size_t largeurDe (const std::string& s)
 {
-    const auto n = (size_t) juce::String::fromUTF8 (s.c_str()).length();
+    return (size_t) juce::String::fromUTF8 (s.c_str()).length();
+}
+
+/** `s` padded on the right to `largeur` characters, or followed by one space when longer. */
+std::string colonne (const std::string& s, size_t largeur)
+{
+    const auto n = largeurDe (s);
     return n < largeur ? s + std::string (largeur - n, ' ') : s + " ";
+}
+
+/** `s` padded on the left to `largeur` characters. */
+std::string droite (const std::string& s, size_t largeur)
+{
+    const auto n = largeurDe (s);
+    return n < largeur ? std::string (largeur - n, ' ') + s : s;
 }
 
 juce::var arrondi (double v, int decimales = 3)
@@ -101,7 +114,7 @@ std::string Rapport::texte() const
     const auto& a = i.appris;
     const auto& e = *r.entree;
     std::string t;
-    auto ligne = [&t] (const std::string& titre, const std::string& valeur) { t += "  " + colonne (titre, 22) + valeur + "\n"; };
+    auto ligne = [&t] (const std::string& titre, const std::string& valeur) { t += "  " + colonne (titre, 24) + valeur + "\n"; };
 
     auto nomFichier = [] (const std::string& chemin) {
         const auto barre = chemin.find_last_of ('/');
@@ -109,7 +122,7 @@ std::string Rapport::texte() const
     };
     t += "Nuvel · " + nomFichier (e.chemin) + " → " + nomFichier (r.sortie) + "\n";
 
-    ligne ("Fichier", e.nomFormat + ", " + nombre (e.frequence, 0) + " Hz, " + (e.canaux == 1 ? "mono" : "stéréo") + ", "
+    ligne ("Fichier", e.nomFormat + ", " + texte::entier (std::llround (e.frequence)) + " Hz, " + (e.canaux == 1 ? "mono" : "stéréo") + ", "
                           + std::to_string (e.bits) + " bits, " + nombre ((double) e.longueur / e.frequence, 1) + " s");
 
     // Recognition, in the editor's words.
@@ -143,8 +156,9 @@ std::string Rapport::texte() const
     for (int k = 0; k < matcheq::nbCloches; ++k)
     {
         const auto gain = k < i.cloches.nbBandes ? signe (i.cloches.gains[(size_t) k]) : std::string ("—");
-        auto cellule = colonne (frequence (matcheq::centreBande (k)), 7) + colonne (gain, 6);
-        t += (k % 5 == 0 ? "    " : "   ") + cellule + (k % 5 == 4 || k + 1 == matcheq::nbCloches ? "\n" : "");
+        t += droite (frequence (matcheq::centreBande (k)), k % 5 == 0 ? 12 : 13) + droite (gain, 6);
+        if (k % 5 == 4 || k + 1 == matcheq::nbCloches)
+            t += "\n";
     }
 
     if (i.courbe.valide)
@@ -182,7 +196,13 @@ juce::var Rapport::json() const
     auto* reglages = new juce::DynamicObject();
     for (auto* p : processeur.getParameters())
         if (auto* rp = dynamic_cast<juce::RangedAudioParameter*> (p); rp != nullptr && p != processeur.getBypassParameter())
-            reglages->setProperty (rp->getParameterID(), arrondi (rp->convertFrom0to1 (rp->getValue()), 3));
+        {
+            const auto valeur = rp->convertFrom0to1 (rp->getValue());
+            if (dynamic_cast<juce::AudioParameterChoice*> (rp) != nullptr)
+                reglages->setProperty (rp->getParameterID(), (int) std::lround (valeur));
+            else
+                reglages->setProperty (rp->getParameterID(), arrondi (valeur, 3));
+        }
 
     juce::Array<juce::var> cloches;
     for (int k = 0; k < matcheq::nbCloches; ++k)

@@ -109,9 +109,22 @@ void Session::ecouter()
     // past this much playing, it will not.
     const auto plafond = std::max<juce::int64> (4 * entree.longueur, (juce::int64) (3600.0 * fs));
     auto dernierRegard = Horloge::now();
+    auto dernierProgres = Horloge::now();
+    auto dernierLu = moteur.lus.load();
 
     while (moteur.ecoute.load())
     {
+        // A worker that stops taking the capture would leave this loop waiting for ever.
+        if (const auto lu = moteur.lus.load(); lu != dernierLu)
+        {
+            dernierLu = lu;
+            dernierProgres = Horloge::now();
+        }
+        else if (moteur.ecrits.load() != lu && Horloge::now() - dernierProgres > std::chrono::seconds (60))
+        {
+            throw Echec (Echec::fichier, "le moteur ne prend plus le son (fil d'analyse bloqué)");
+        }
+
         const auto enAttente = moteur.ecrits.load() - moteur.lus.load();
         const bool place = enAttente + (std::uint64_t) tailleBloc <= (std::uint64_t) matcheq::Moteur::tailleAnneau;
 

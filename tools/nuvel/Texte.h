@@ -27,6 +27,15 @@ namespace texte
     return valeur < 0.0 ? "\xe2\x88\x92" + s : s;
 }
 
+/** A whole number with its thousands apart, as French writes them: "48 000". */
+[[nodiscard]] inline std::string entier (long long valeur)
+{
+    auto chiffres = std::to_string (valeur < 0 ? -valeur : valeur);
+    for (auto i = (long long) chiffres.size() - 3; i > 0; i -= 3)
+        chiffres.insert ((size_t) i, " ");
+    return valeur < 0 ? "\xe2\x88\x92" + chiffres : chiffres;
+}
+
 /** The shortest form of a value set by a parameter (no trailing zeros): "0,1", "−9", "200". */
 [[nodiscard]] inline std::string court (double valeur)
 {
