@@ -71,7 +71,10 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     const double frequences[] = { 44100.0, 96000.0, 22050.0, 8000.0, 1.0, 768000.0, 48000.0 };
     controle::Surveillance surveillance;
     std::uint32_t bruit = 1;
-    for (int n = 1; n <= plus; ++n)
+    // Under a sanitizer nothing is counted and every sample costs ten times more: a sparser
+    // walk through the sizes still exercises the hand-off under the race detector.
+    const int pas = controle::actif() ? 1 : 7;
+    for (int n = 1; n <= plus; n += pas)
     {
         for (int j = 0; j < n; ++j)
         {
