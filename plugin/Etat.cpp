@@ -155,10 +155,12 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
 }
 
 /** Whether the framework's parser can be trusted with the text inside a wrapped block. It
-    recurses once per nested element, and expands the entities of a document type declaration
-    without any limit: a hostile project could exhaust the stack either way. Every element
-    starts at a '<' of the text, so their count bounds the nesting. Our own states hold a
-    handful of elements and no declaration; anything else is refused before parsing. */
+    recurses once per nested element and expands the entities of a document type declaration
+    without any limit, so a hostile project could exhaust the stack; and it loops forever on a
+    processing instruction followed by text inside an element. Every element starts at a '<'
+    of the text, so their count bounds the nesting. Our own states hold a handful of elements,
+    no type declaration and one processing instruction, the XML declaration at the start:
+    anything else is refused before parsing. */
 bool texteAnalysable (const void* data, int taille)
 {
     constexpr int elementsMax = 256;
@@ -171,12 +173,18 @@ bool texteAnalysable (const void* data, int taille)
 
     const char* texte = octets + 8;
     const auto n = (size_t) juce::jmin (taille - 8, longueur);
+    size_t debut = 0;
+    while (debut < n && juce::CharacterFunctions::isWhitespace (texte[debut]))
+        ++debut;
+
     int elements = 0;
-    for (size_t i = 0; i < n && texte[i] != 0; ++i)
+    for (size_t i = debut; i < n && texte[i] != 0; ++i)
     {
         if (texte[i] != '<' || (i + 1 < n && texte[i + 1] == '/'))
             continue;
         if (++elements > elementsMax)
+            return false;
+        if (i + 1 < n && texte[i + 1] == '?' && i != debut)
             return false;
         if (n - i >= 9 && std::memcmp (texte + i, "<!DOCTYPE", 9) == 0)
             return false;

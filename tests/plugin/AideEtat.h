@@ -79,6 +79,17 @@ inline bool memesBits (const matcheq::Spectre& a, const matcheq::Spectre& b)
     return std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0;
 }
 
+/** The profile as a save and a load give it back: the doubles as the framework's text of
+    them reads (the arrays travel bit for bit). */
+inline matcheq::Appris commeRelu (matcheq::Appris a)
+{
+    auto relu = [] (double x) { return juce::var (x).toString().getDoubleValue(); };
+    for (double* champ : { &a.grave, &a.medium, &a.aigu, &a.coups, &a.attaques, &a.largeur, &a.centroide, &a.secondes, &a.confiance })
+        *champ = relu (*champ);
+    a.pente = (float) relu (a.pente);
+    return a;
+}
+
 /** Field-by-field comparison, floats of the arrays bit for bit. */
 inline void comparer (const matcheq::Appris& lu, const matcheq::Appris& attendu)
 {

@@ -205,15 +205,8 @@ TEST (Etat, AllerRetourApresEcoute)
         for (const char* id : { ids::amount, ids::bypass, ids::famille, ids::cible, ids::pente })
             EXPECT_EQ (valeur (destination, id), valeur (source, id)) << id << ", essai " << essai;
 
-        // Doubles come back as the framework's text of them reads.
-        auto commeEcrit = [] (double x) { return juce::var (x).toString().getDoubleValue(); };
-        auto attendu = a;
-        for (double* champ : { &attendu.grave, &attendu.medium, &attendu.aigu, &attendu.coups, &attendu.attaques,
-                               &attendu.largeur, &attendu.centroide, &attendu.secondes, &attendu.confiance })
-            *champ = commeEcrit (*champ);
-        attendu.pente = (float) commeEcrit (a.pente);
         SCOPED_TRACE ("essai " + std::to_string (essai));
-        comparer (restaure (destination), attendu);
+        comparer (restaure (destination), commeRelu (a));
 
         // Saved again before the worker takes it over, the loaded state comes out unchanged.
         EXPECT_EQ (texte (sauver (destination)), texte (bloc));
@@ -344,8 +337,8 @@ TEST (Etat, BlocRefuseNeChangeRien)
         { "not XML", envelopper ("NUVEL amount=75") },
         { "other root", envelopper ("<AUTRE><APPRIS v=\"1\" appris=\"0\"/></AUTRE>") },
         { "zero byte first", envelopper (std::string ("\0<NUVEL/>", 9)) },
-        // Documents that would exhaust the parser's stack or make the framework allocate
-        // gigabytes: our states never look like this.
+        // Documents that would exhaust the parser's stack, hang it, or make the framework
+        // allocate gigabytes: our states never look like this.
         { "deep nesting", [] {
               std::string xml = "<NUVEL>";
               for (int i = 0; i < 100000; ++i) xml += "<a>";
@@ -357,6 +350,7 @@ TEST (Etat, BlocRefuseNeChangeRien)
               for (int i = 0; i < 300; ++i) xml += "<PARAM id=\"amount\" value=\"75\"/>";
               return envelopper (xml + "</NUVEL>");
           }() },
+        { "processing instruction before text", envelopper ("<?xml version=\"1.0\"?> <NUVEL><?x?>a</NUVEL>") },
         { "self-referencing entity", envelopper ("<!DOCTYPE NUVEL [<!ENTITY a \"x&a;\">]><NUVEL><PARAM id=\"amount\" value=\"&a;\"/></NUVEL>") },
         { "binary property of -1 bytes", envelopper ("<NUVEL><PARAM id=\"amount\" base64:value=\"-1.AAAA\"/></NUVEL>") },
         { "binary property of 2e9 bytes", envelopper ("<NUVEL><APPRIS base64:x=\"2000000000.AAAA\"/></NUVEL>") },
