@@ -31,5 +31,15 @@ struct Options
     @throws Echec (usage) on anything it cannot take as written. */
 [[nodiscard]] Options lireOptions (int argc, const char* const* argv, juce::AudioProcessor& processeur);
 
+/** The parameters a command line may set: every parameter but the host's bypass, in the
+    order the host sees them. */
+[[nodiscard]] std::vector<juce::RangedAudioParameter*> parametresReglables (juce::AudioProcessor& processeur);
+
+/** The option of a parameter: "--" followed by its ID. */
+[[nodiscard]] std::string nomOption (const juce::RangedAudioParameter& parametre);
+
+/** A parameter's range as the messages write it: "de −9 à 3 dB/oct". */
+[[nodiscard]] std::string bornes (const juce::RangedAudioParameter& parametre);
+
 /** The --help text, in French, with the parameters' ranges and defaults read from the processor. */
 [[nodiscard]] std::string texteAide (juce::AudioProcessor& processeur);

@@ -1,5 +1,6 @@
 #include "Rapport.h"
 
+#include "Options.h"
 #include "Texte.h"
 #include "matcheq/ModeleCloche.h"
 #include "plugin/Parametres.h"
@@ -194,15 +195,14 @@ juce::var Rapport::json() const
     const auto& m = r.mesures;
 
     auto* reglages = new juce::DynamicObject();
-    for (auto* p : processeur.getParameters())
-        if (auto* rp = dynamic_cast<juce::RangedAudioParameter*> (p); rp != nullptr && p != processeur.getBypassParameter())
-        {
-            const auto valeur = rp->convertFrom0to1 (rp->getValue());
-            if (dynamic_cast<juce::AudioParameterChoice*> (rp) != nullptr)
-                reglages->setProperty (rp->getParameterID(), (int) std::lround (valeur));
-            else
-                reglages->setProperty (rp->getParameterID(), arrondi (valeur, 3));
-        }
+    for (auto* rp : parametresReglables (processeur))
+    {
+        const auto valeur = rp->convertFrom0to1 (rp->getValue());
+        if (dynamic_cast<juce::AudioParameterChoice*> (rp) != nullptr)
+            reglages->setProperty (rp->getParameterID(), (int) std::lround (valeur));
+        else
+            reglages->setProperty (rp->getParameterID(), arrondi (valeur, 3));
+    }
 
     juce::Array<juce::var> cloches;
     for (int k = 0; k < matcheq::nbCloches; ++k)
