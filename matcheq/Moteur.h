@@ -148,6 +148,10 @@ public:
     /** The last argument and result of the per-chunk exponentials, reused while the
         argument repeats (same value, same bits). */
     double dtMemorise = -1.0, lissageMemorise = 0.0, dbMemorise = 0.0, lineaireMemorise = 1.0;
+    /** Fade and factor the bell gains were last computed for; while they, the hand-off block
+        and the running bands stay the same, no gain can change (`gainsFiges`). */
+    double fonduMemorise = -1.0, facteurMemorise = -1.0;
+    bool gainsFiges = false, glissementPrecedent = false;
 
     //==========================================================================================
     // Worker side: touched only by the worker thread (and by tests driving `travailler`)

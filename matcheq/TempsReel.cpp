@@ -88,6 +88,7 @@ void Moteur::preparer (double frequenceEchantillonnage) noexcept
         poser (plan.g, i, tangentes[i]);
     }
     reinitialiserFiltres();
+    gainsFiges = false;
     frequenceTravail.store (frequence);
 }
 
@@ -166,6 +167,7 @@ void Moteur::lireGains() noexcept
     fonduEcoule = 0.0;
     gainsRecus = true;
     generationLue = g;
+    gainsFiges = false;
 }
 
 void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept
@@ -270,25 +272,42 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
         // Coefficients move only for the bands whose gain changed; those glide across the chunk
         // from the coefficients in force at the end of the previous one.
         bool glissement = false;
-        for (int i = 0; i < bandesActives; ++i)
+        if (gainsFiges && s == fonduMemorise && f == facteurMemorise)
         {
-            const float g = (float) (((double) gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s) * f);
-            const bool change = g != gainsAppliques[i];
-            plan.changeBande[i] = change;
-            plan.change[i][0] = plan.change[i][1] = change ? -1 : 0;
-            if (change)
+            // Same inputs as the previous chunk: every gain is the one applied already.
+            if (glissementPrecedent)
+                for (int i = 0; i < bandesActives; ++i)
+                {
+                    plan.changeBande[i] = false;
+                    plan.change[i][0] = plan.change[i][1] = 0;
+                }
+        }
+        else
+        {
+            for (int i = 0; i < bandesActives; ++i)
             {
-                glissement = true;
-                coefsPrecedents[i] = coefs[i];
-                gainsAppliques[i] = g;
-                coefs[i] = coefsCloche (tangentes[i], g);
-                poserCoefs (plan, i, coefs[i]);
-                poser (plan.kDepart, i, coefsPrecedents[i].k);
-                poser (plan.m1Depart, i, coefsPrecedents[i].m1);
+                const float g = (float) (((double) gainsDepart[i] + ((double) gainsCible[i] - gainsDepart[i]) * s) * f);
+                const bool change = g != gainsAppliques[i];
+                plan.changeBande[i] = change;
+                plan.change[i][0] = plan.change[i][1] = change ? -1 : 0;
+                if (change)
+                {
+                    glissement = true;
+                    coefsPrecedents[i] = coefs[i];
+                    gainsAppliques[i] = g;
+                    coefs[i] = coefsCloche (tangentes[i], g);
+                    poserCoefs (plan, i, coefs[i]);
+                    poser (plan.kDepart, i, coefsPrecedents[i].k);
+                    poser (plan.m1Depart, i, coefsPrecedents[i].m1);
+                }
             }
         }
         for (int i = bandesActives; i < bandesAlignees; ++i)
             plan.changeBande[i] = false;
+        gainsFiges = true;
+        glissementPrecedent = glissement;
+        fonduMemorise = s;
+        facteurMemorise = f;
 
         const double x = 32.0 * f;
         const int e = std::min ((int) std::floor (x), 63);
