@@ -1,0 +1,119 @@
+// A restored project sounds the same through the built plug-in formats: the state the host
+// saves goes through each format's wrapper, and a fresh instance that loads it gives the same
+// output as the one that learned, without listening again.
+
+#include "Hote.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+using hote::Format;
+
+namespace
+{
+constexpr double frequence = 48000.0;
+constexpr int bloc = 480;
+
+/** A dark, peaky stereo noise, so that the correction is far from flat; one seed, one signal. */
+juce::AudioBuffer<float> signal (std::uint32_t graine, double secondes)
+{
+    juce::AudioBuffer<float> tampon (2, (int) (secondes * frequence));
+    double bas[2] {}, z1[2] {}, z2[2] {};
+    for (int i = 0; i < tampon.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            graine = graine * 1664525u + 1013904223u;
+            const double blanc = (double) (graine >> 8) / 16777216.0 - 0.5;
+            bas[c] += 0.05 * (blanc - bas[c]);
+            const double y = bas[c] + 1.6 * z1[c] - 0.81 * z2[c];
+            z2[c] = z1[c];
+            z1[c] = y;
+            tampon.setSample (c, i, (float) (0.2 * bas[c] + 0.02 * y));
+        }
+    return tampon;
+}
+
+float ecartMax (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int debut = 0)
+{
+    float ecart = 0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = debut; i < a.getNumSamples(); ++i)
+            ecart = std::max (ecart, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return ecart;
+}
+
+/** Plays `source` through the instance a quarter of a second at a time, pausing so that the
+    plug-in's worker keeps up with its capture as it would at the pace of a sound card, until
+    the output first differs from the input (the plug-in applies a correction) or the signal
+    ends. Returns whether it changed. */
+bool jouerJusquACorrection (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& source)
+{
+    const int morceau = (int) (0.25 * frequence);
+    for (int debut = 0; debut + morceau <= source.getNumSamples(); debut += morceau)
+    {
+        juce::AudioBuffer<float> entree (2, morceau);
+        for (int c = 0; c < 2; ++c)
+            entree.copyFrom (c, 0, source, c, debut, morceau);
+        auto sortie = entree;
+        hote::traiter (instance, sortie, bloc);
+        if (ecartMax (entree, sortie) > 0)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (15));
+    }
+    return false;
+}
+} // namespace
+
+class EtatHote : public ::testing::TestWithParam<Format>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Hote, EtatHote, ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+
+TEST_P (EtatHote, ProjetRestaureSonneDeMeme)
+{
+    auto original = hote::charger (GetParam(), frequence, bloc);
+    ASSERT_NE (original, nullptr);
+    hote::regler (*original, "Amount", 130.0f);
+    hote::regler (*original, "Cible", 3.0f);
+    hote::regler (*original, "Pente", -4.5f);
+
+    // About 20 s of sound end the listen; then the correction fades in over 3 s.
+    ASSERT_TRUE (jouerJusquACorrection (*original, signal (7, 40.0))) << "the plug-in did not learn";
+    auto fondu = signal (8, 3.5);
+    hote::traiter (*original, fondu, bloc);
+
+    juce::MemoryBlock etat;
+    original->getStateInformation (etat);
+    ASSERT_GT (etat.getSize(), 0u);
+
+    auto restaure = hote::charger (GetParam(), frequence, bloc);
+    ASSERT_NE (restaure, nullptr);
+    restaure->setStateInformation (etat.getData(), (int) etat.getSize());
+
+    // The worker takes the profile over and fades its correction in over 0.12 s (10 s of
+    // sound are too few for a listen of its own to end).
+    ASSERT_TRUE (jouerJusquACorrection (*restaure, signal (9, 10.0))) << "the restored correction never came";
+    auto reprise = signal (10, 0.5);
+    hote::traiter (*restaure, reprise, bloc);
+
+    for (const char* nom : { "Amount", "Bypass", "Famille", "Cible", "Pente" })
+        EXPECT_EQ (hote::parametre (*restaure, nom)->getValue(), hote::parametre (*original, nom)->getValue()) << nom;
+
+    // The same input through both; once what remains of their different histories in the
+    // bells' memories has died out, the outputs are the same.
+    const auto entree = signal (99, 2.0);
+    auto sortieOriginal = entree, sortieRestaure = entree;
+    hote::traiter (*original, sortieOriginal, bloc);
+    hote::traiter (*restaure, sortieRestaure, bloc);
+    EXPECT_LE (ecartMax (sortieOriginal, sortieRestaure, (int) (0.5 * frequence)), 1e-6f);
+    juce::AudioBuffer<float> silence (2, entree.getNumSamples());
+    silence.clear();
+    EXPECT_GT (ecartMax (sortieRestaure, entree, (int) (0.5 * frequence)), 0.02f * ecartMax (entree, silence))
+        << "no correction in force";
+}
