@@ -14,13 +14,15 @@
 // The including file provides NoyauCloches.h, <utility> and, for AVX-512, <immintrin.h>
 // before opening its namespaces.
 
-/** Vector types for W bands: V holds the doubles, M a lane mask, F the floats. */
+/** Vector types for W bands: V holds the doubles, M a lane mask, F the floats, H one double
+    per band. */
 template <int W>
 struct TypesVecteur;
 template <>
 struct TypesVecteur<1>
 {
     typedef double V __attribute__ ((vector_size (16)));
+    typedef double H __attribute__ ((vector_size (8)));
     typedef long long M __attribute__ ((vector_size (16)));
     typedef float F __attribute__ ((vector_size (8)));
 };
@@ -28,6 +30,7 @@ template <>
 struct TypesVecteur<2>
 {
     typedef double V __attribute__ ((vector_size (32)));
+    typedef double H __attribute__ ((vector_size (16)));
     typedef long long M __attribute__ ((vector_size (32)));
     typedef float F __attribute__ ((vector_size (16)));
 };
@@ -35,6 +38,7 @@ template <>
 struct TypesVecteur<4>
 {
     typedef double V __attribute__ ((vector_size (64)));
+    typedef double H __attribute__ ((vector_size (32)));
     typedef long long M __attribute__ ((vector_size (64)));
     typedef float F __attribute__ ((vector_size (32)));
 };
@@ -48,6 +52,7 @@ struct NoyauGenerique
     using V = typename TypesVecteur<W>::V;
     using M = typename TypesVecteur<W>::M;
     using F = typename TypesVecteur<W>::F;
+    using H = typename TypesVecteur<W>::H;
 
     static V charger (const double* p) noexcept
     {
@@ -83,6 +88,23 @@ struct NoyauGenerique
     static V entreeGroupe (V dessous, V propre) noexcept
     {
         return decaler (dessous, propre, std::make_index_sequence<voies>());
+    }
+
+    /** 1 / d for a vector whose two channel lanes of each band are equal: one division per
+        band instead of one per lane (divisions are the slowest operation here). */
+    template <std::size_t... I, std::size_t... J>
+    static V inverserParBande (V d, std::index_sequence<I...>, std::index_sequence<J...>) noexcept
+    {
+        const H h = __builtin_shufflevector (d, d, (int) (2 * I)...);
+        const H inverse = 1.0 / h;
+        return __builtin_shufflevector (inverse, inverse, (int) (J / 2)...);
+    }
+    static V inverserParBande (V d) noexcept
+    {
+        if constexpr (W == 1) // one division of two lanes costs what one lane does
+            return 1.0 / d;
+        else
+            return inverserParBande (d, std::make_index_sequence<W>(), std::make_index_sequence<voies>());
     }
 
     /** Lane l of a vector belongs to band b0 + l / 2: these are the l / 2. */
@@ -140,7 +162,7 @@ struct NoyauGenerique
             const M fige = dernier | ~change;
             const V kk = fige ? kFin : k;
             m1 = fige ? m1Fin : mm;
-            a1 = 1.0 / (1.0 + g * (g + kk));
+            a1 = inverserParBande (1.0 + g * (g + kk));
             a2 = g * a1;
             a3 = g * a2;
         }
