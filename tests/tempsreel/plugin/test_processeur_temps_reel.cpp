@@ -23,7 +23,9 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
     juce::MidiBuffer midi;
     controle::Surveillance surveillance;
     std::uint32_t bruit = 7;
-    for (int n = 1; n <= 4096; ++n)
+    // Under a sanitizer nothing is counted and every sample costs ten times more.
+    const int pas = controle::actif() ? 1 : 7;
+    for (int n = 1; n <= 4096; n += pas)
     {
         juce::AudioBuffer<float> tampon (2, n);
         for (int c = 0; c < 2; ++c)
