@@ -31,6 +31,7 @@ juce_add_plugin(Nuvel
 target_sources(Nuvel PRIVATE
     plugin/PluginProcessor.cpp
     plugin/Etat.cpp
+    plugin/GardeXml.cpp
     editor/PluginEditor.cpp
     editor/Look.cpp
     editor/Palette.cpp

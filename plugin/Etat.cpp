@@ -1,3 +1,4 @@
+#include "GardeXml.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -154,44 +155,6 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     return a;
 }
 
-/** Whether the framework's parser can be trusted with the text inside a wrapped block. It
-    recurses once per nested element and expands the entities of a document type declaration
-    without any limit, so a hostile project could exhaust the stack; and it loops forever on a
-    processing instruction followed by text inside an element. Every element starts at a '<'
-    of the text, so their count bounds the nesting. Our own states hold a handful of elements,
-    no type declaration and one processing instruction, the XML declaration at the start:
-    anything else is refused before parsing. */
-bool texteAnalysable (const void* data, int taille)
-{
-    constexpr int elementsMax = 256;
-    if (taille <= 8)
-        return false;
-    const auto* octets = static_cast<const char*> (data);
-    const auto longueur = (int) juce::ByteOrder::littleEndianInt (octets + 4);
-    if (longueur <= 0)
-        return false;
-
-    const char* texte = octets + 8;
-    const auto n = (size_t) juce::jmin (taille - 8, longueur);
-    size_t debut = 0;
-    while (debut < n && juce::CharacterFunctions::isWhitespace (texte[debut]))
-        ++debut;
-
-    int elements = 0;
-    for (size_t i = debut; i < n && texte[i] != 0; ++i)
-    {
-        if (texte[i] != '<' || (i + 1 < n && texte[i + 1] == '/'))
-            continue;
-        if (++elements > elementsMax)
-            return false;
-        if (i + 1 < n && texte[i + 1] == '?' && i != debut)
-            return false;
-        if (n - i >= 9 && std::memcmp (texte + i, "<!DOCTYPE", 9) == 0)
-            return false;
-    }
-    return true;
-}
-
 /** Whether an element asks for a binary property: the framework decodes any attribute named
     "base64:…" while building the value tree, and sizes that block from whatever count its
     text announces. Our states never carry one. */
@@ -225,7 +188,12 @@ void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || ! texteAnalysable (data, sizeInBytes))
+    // The framework's unwrapping, with the text checked before its parser sees it.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    const auto* octets = static_cast<const char*> (data);
+    const auto longueur = (int) juce::ByteOrder::littleEndianInt (octets + 4);
+    if (longueur <= 0 || ! xmlAnalysable (octets + 8, (size_t) juce::jmin (sizeInBytes - 8, longueur)))
         return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()) || demandeBinaire (*xml))
