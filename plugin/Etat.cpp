@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 // The saved state: the framework's binary XML wrapper around a root "NUVEL" that holds the
 // parameter state (its PARAM children, kept by the framework) and, as its last child, one
@@ -155,16 +156,23 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     return a;
 }
 
-/** Whether an element asks for a binary property: the framework decodes any attribute named
-    "base64:…" while building the value tree, and sizes that block from whatever count its
-    text announces. Our states never carry one. */
-bool demandeBinaire (const juce::XmlElement& e)
+/** Whether the parsed document holds what the framework would mishandle while turning it into
+    a value tree, though the parser let it through. The parser accepts an element with the same
+    attribute twice (which is not XML): the tree then reads the first and writes the last, so a
+    save and a load would not give the same values back. And the framework decodes any
+    attribute named "base64:…" into a binary property, sizing the block from whatever count
+    its text announces. Our states have neither. */
+bool malForme (const juce::XmlElement& e)
 {
+    std::set<juce::String> noms;
     for (int i = 0; i < e.getNumAttributes(); ++i)
-        if (e.getAttributeName (i).startsWith ("base64:"))
+    {
+        const auto nom = e.getAttributeName (i);
+        if (nom.startsWith ("base64:") || ! noms.insert (nom).second)
             return true;
+    }
     for (auto* enfant : e.getChildIterator())
-        if (demandeBinaire (*enfant))
+        if (malForme (*enfant))
             return true;
     return false;
 }
@@ -196,7 +204,7 @@ void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (longueur <= 0 || ! xmlAnalysable (octets + 8, (size_t) juce::jmin (sizeInBytes - 8, longueur)))
         return;
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()) || demandeBinaire (*xml))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()) || malForme (*xml))
         return;
 
     // The tree keeps the type "NUVEL" whatever the case of the tag read, so that later saves

@@ -353,6 +353,7 @@ TEST (Etat, BlocRefuseNeChangeRien)
         { "processing instruction before text", envelopper ("<?xml version=\"1.0\"?> <NUVEL><?x?>a</NUVEL>") },
         { "self-referencing entity", envelopper ("<!DOCTYPE NUVEL [<!ENTITY a \"x&a;\">]><NUVEL><PARAM id=\"amount\" value=\"&a;\"/></NUVEL>") },
         { "binary property of -1 bytes", envelopper ("<NUVEL><PARAM id=\"amount\" base64:value=\"-1.AAAA\"/></NUVEL>") },
+        { "attribute given twice", envelopper ("<NUVEL><PARAM id=\"famille\" value=\"6\" value=\"-\"/></NUVEL>") },
         { "binary property of 2e9 bytes", envelopper ("<NUVEL><APPRIS base64:x=\"2000000000.AAAA\"/></NUVEL>") },
     };
 
