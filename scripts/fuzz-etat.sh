@@ -35,7 +35,7 @@ statut=0
     -print_final_stats=1 -artifact_prefix="$construction/" >"$journal" 2>&1 || statut=$?
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$journal" | tail -1)
-couverture=$(grep -o 'cov: [0-9]*' "$journal" | tail -1 | cut -d' ' -f2)
+couverture=$(grep -o 'cov: [0-9]*' "$journal" | tail -1 | cut -d' ' -f2 || true)
 if [ "$statut" -ne 0 ]; then
     tail -60 "$journal"
     echo "fuzz_etat: FAILED after ${executions:-?} executions (log: $journal)"
