@@ -18,7 +18,10 @@ namespace
 // Plain thread-local integers: reading them allocates nothing and calls nothing.
 thread_local bool arme = false;
 thread_local long allocations = 0, liberations = 0, verrous = 0;
+thread_local Filtre filtre = nullptr;
 } // namespace
+
+void filtrer (Filtre f) noexcept { filtre = f; }
 
 void armer() noexcept
 {
@@ -44,9 +47,23 @@ bool actif() noexcept { return true; }
 
 namespace
 {
-inline void allocation() noexcept { if (arme) ++allocations; }
-inline void liberation (void* p) noexcept { if (arme && p != nullptr) ++liberations; }
-inline void verrou() noexcept { if (arme) ++verrous; }
+thread_local bool dansFiltre = false;
+
+inline bool compte() noexcept
+{
+    if (! arme || dansFiltre)
+        return false;
+    if (filtre == nullptr)
+        return true;
+    dansFiltre = true;
+    const bool oui = filtre();
+    dansFiltre = false;
+    return oui;
+}
+
+inline void allocation() noexcept { if (compte()) ++allocations; }
+inline void liberation (void* p) noexcept { if (p != nullptr && compte()) ++liberations; }
+inline void verrou() noexcept { if (compte()) ++verrous; }
 } // namespace
 } // namespace controle
 

@@ -28,6 +28,14 @@ struct Compte
 /** Starts counting on the calling thread. */
 void armer() noexcept;
 
+/** Decides whether a call seen on an armed thread counts: for instance only the calls made
+    from one library's code, found by walking the stack. It runs on that thread with the count
+    suspended, so it may call counted functions itself. Null (the default) counts every call. */
+using Filtre = bool (*)() noexcept;
+
+/** Sets the filter of the calling thread. */
+void filtrer (Filtre) noexcept;
+
 /** Stops counting on the calling thread and returns what was counted since `armer`. */
 Compte desarmer() noexcept;
 
