@@ -285,3 +285,24 @@ TEST (Nuvel, InterrompuNeLaisseRien)
     EXPECT_TRUE (WIFSIGNALED (statut) && WTERMSIG (statut) == SIGINT);
     EXPECT_EQ (d.fichiers(), (std::vector<std::string> { "long.wav" }));
 }
+
+// The built-in example is the same on every run, byte for byte: 24 s of stereo at 48 kHz, 24 bits,
+// peaking just under full scale.
+TEST (Nuvel, ExempleToujoursLeMeme)
+{
+    Dossier d;
+    ASSERT_EQ (lancer ({ "--exemple", d.chemin ("a.wav") }).code, 0);
+    ASSERT_EQ (lancer ({ "--exemple", d.chemin ("b.wav") }).code, 0);
+
+    juce::MemoryBlock a, b;
+    juce::File (d.chemin ("a.wav")).loadFileAsData (a);
+    juce::File (d.chemin ("b.wav")).loadFileAsData (b);
+    EXPECT_TRUE (a == b);
+
+    const auto s = lire (d.chemin ("a.wav"));
+    EXPECT_EQ (s.frequence, fs);
+    EXPECT_EQ (s.bits, 24);
+    EXPECT_EQ (s.echantillons.getNumChannels(), 2);
+    EXPECT_EQ (s.echantillons.getNumSamples(), (int) (24 * fs));
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (s.echantillons.getMagnitude (0, s.echantillons.getNumSamples())), -1.0f, 0.05f);
+}
