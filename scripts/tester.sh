@@ -31,7 +31,7 @@ cibles_sanitizer=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VS
 if [ "${NUVEL_RAPIDE:-0}" != 1 ]; then
     etape "AddressSanitizer + UndefinedBehaviorSanitizer build"
     configurer build/asan -DNUVEL_SANITIZE=address
-    cmake --build build/asan -j"$coeurs" --target "${cibles_sanitizer[@]}"
+    cmake --build build/asan -j"$coeurs" --target "${cibles_sanitizer[@]}" nuvel tests_nuvel
 
     etape "AddressSanitizer + UndefinedBehaviorSanitizer tests"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
