@@ -5,6 +5,8 @@
 set -euo pipefail
 construction="$1"
 uri="$2"
+HOME="${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}"
+export HOME
 dest="$(mktemp -d)"
 trap 'rm -rf "$dest"' EXIT
 
