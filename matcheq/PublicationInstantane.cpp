@@ -38,6 +38,11 @@ void Moteur::publierInstantane (bool direct)
 
     std::lock_guard<std::mutex> garde (verrou);
     nouveau.nomPiste = nomPiste;
+    // A profile restored from a saved state that this worker has not taken over yet stays the
+    // one the snapshot shows: this snapshot may have been built before it arrived, and a save
+    // made after the worker takes it over (and before its next snapshot) reads it from here.
+    if (restaurationEnAttente)
+        nouveau.appris = apprisRestaure;
     instantane = std::move (nouveau);
 }
 } // namespace matcheq

@@ -98,12 +98,14 @@ TEST_P (Batterie, LeControleTempsReelVoitLeCodeDuPlugin)
     auto instance = ouvrir (GetParam(), 48000.0, 2);
     ASSERT_NE (instance, nullptr);
 
-    // Saving the state builds XML in Nuvel's code: the narrowed count must see it.
+    // Saving the state builds XML and takes the engine's mutex in Nuvel's code: the narrowed
+    // count must see both.
     juce::MemoryBlock bloc;
     tempsreel::armer();
     instance->getStateInformation (bloc);
     const auto sauvegarde = tempsreel::desarmer();
     EXPECT_GT (sauvegarde.allocations, 0);
+    EXPECT_GT (sauvegarde.verrous, 0);
 
     // A block through the wrapper: JUCE's own calls are seen, and set apart.
     const long avant = tempsreel::horsNuvel();

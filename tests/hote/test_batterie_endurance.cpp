@@ -12,6 +12,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -55,7 +56,7 @@ TEST (Endurance, LectureLongueSansFuite)
     const char* texte = std::getenv ("NUVEL_ENDURANCE_MINUTES");
     if (texte == nullptr)
         GTEST_SKIP() << "the soak runs from scripts/endurance.sh";
-    const double secondes = std::max (2.0, 60.0 * std::atof (texte));
+    const int minutes = std::max (2, (int) std::lround (std::atof (texte)));
     const bool editeur = std::getenv ("DISPLAY") != nullptr;
     if (editeur)
         tolererErreursX();
@@ -71,41 +72,56 @@ TEST (Endurance, LectureLongueSansFuite)
     }
 
     const char* const noms[] = { "Voix lead", "Basse", "Mix bus", "Piste 12", "Nappe", "Overheads" };
-    long sauvegardes = 0, rechargements = 0, editeurs = 0, preparations = 0, ecoutes = 0;
+    long sauvegardes = 0, rechargements = 0, editeurs = 0, preparationsFaites = 0, ecoutes = 0;
     Memoire apresUneMinute;
     bool mesuree = false;
     int minute = 0;
     const auto debut = std::chrono::steady_clock::now();
     auto ecoule = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - debut).count(); };
 
-    for (long tour = 0; ecoule() < secondes; ++tour)
+    // Everything repeats every minute, so that the instances stand in the same state at every
+    // minute mark (48 kHz, a correction learned some fifteen seconds before, no editor open)
+    // and the memory read there compares like with like. Within a minute (t = seconds past the
+    // mark): prepares at 96 kHz (t = 2), 44.1 kHz (12) and back to 48 kHz (22), a new listen
+    // (24) that ends twenty seconds of sound later, the editor every 6 s (not across a mark),
+    // a reload into a fresh instance every 5 s; saves and track names all the time.
+    struct Rendezvous
     {
-        // The two instances take turns: each has its own turn every half second.
-        auto& j = joueurs[(size_t) tour % joueurs.size()];
-        const long k = tour / (long) joueurs.size();
+        double instant;
+        double frequence;
+    };
+    const Rendezvous preparations[] = { { 2.0, 96000.0 }, { 12.0, 44100.0 }, { 22.0, 48000.0 } };
+    double dernier = 0.0;
 
-        // Twice a second: the project is saved, the track renamed.
+    Memoire derniere;
+    for (long tour = 0; minute < minutes; ++tour)
+    {
+        // The two instances take turns, each about every half second.
+        auto& j = joueurs[(size_t) tour % joueurs.size()];
+        const double avant = std::fmod (dernier, 60.0);
+        dernier = ecoule();
+        const double t = std::fmod (dernier, 60.0);
+        auto passe = [&] (double instant) { return avant < instant && t >= instant; };
+
         j.dernierEtat = etat (*j.instance);
         ++sauvegardes;
         juce::AudioProcessor::TrackProperties piste;
-        piste.name = noms[k % (long) std::size (noms)];
+        piste.name = noms[(tour / 2) % (long) std::size (noms)];
         j.instance->updateTrackProperties (piste);
 
-        // Every 5 s: the last save loads into a fresh instance, which plays a little and goes.
-        if (k % 10 == 3)
+        if (std::fmod (t, 5.0) < std::fmod (avant, 5.0))
         {
             auto autre = ouvrir (j.format, 48000.0, 2);
             ASSERT_NE (autre, nullptr);
             autre->setStateInformation (j.dernierEtat.getData(), (int) j.dernierEtat.getSize());
-            Bruit bruit (48000.0, true, (std::uint32_t) k);
+            Bruit bruit (48000.0, true, (std::uint32_t) tour);
             Conduite conduite;
             conduite.pause = 1024;
             EXPECT_EQ (jouer (*autre, bruit, 24000, conduite).nonFinis, 0);
             ++rechargements;
         }
 
-        // Every 7 s: the editor, opened, refreshed and closed.
-        if (editeur && k % 14 == 5)
+        if (editeur && std::fmod (t, 6.0) < std::fmod (avant, 6.0) && t > 1.0 && t < 56.0)
         {
             juce::DocumentWindow fenetre ("Nuvel", juce::Colours::black, 0, true);
             std::unique_ptr<juce::AudioProcessorEditor> vue (j.instance->createEditorIfNeeded());
@@ -117,23 +133,23 @@ TEST (Endurance, LectureLongueSansFuite)
             ++editeurs;
         }
 
-        // Every 40 s: the host prepares again at another rate (transport stopped meanwhile).
-        if (k % 80 == 41)
-        {
-            static const double frequencesTour[] = { 44100.0, 96000.0, 48000.0 };
-            j.lecture->suspendre();
-            repreparer (*j.instance, frequencesTour[(k / 80) % 3]);
-            j.lecture->reprendre();
-            ++preparations;
-        }
+        for (const auto& r : preparations)
+            if (passe (r.instant))
+                for (auto& p : joueurs)
+                {
+                    // The transport stops while the host prepares.
+                    p.lecture->suspendre();
+                    repreparer (*p.instance, r.frequence);
+                    p.lecture->reprendre();
+                    ++preparationsFaites;
+                }
 
-        // Every 65 s: a project without anything learned is loaded, so the plug-in
-        // listens again (and learns again twenty seconds of sound later).
-        if (k % 130 == 70)
-        {
-            j.instance->setStateInformation (j.etatVide.getData(), (int) j.etatVide.getSize());
-            ++ecoutes;
-        }
+        if (passe (24.0))
+            for (auto& p : joueurs)
+            {
+                p.instance->setStateInformation (p.etatVide.getData(), (int) p.etatVide.getSize());
+                ++ecoutes;
+            }
 
         pomper (500 / (int) joueurs.size());
 
@@ -141,6 +157,7 @@ TEST (Endurance, LectureLongueSansFuite)
         {
             ++minute;
             const auto m = Memoire::maintenant();
+            derniere = m;
             if (! mesuree)
             {
                 apresUneMinute = m;
@@ -148,7 +165,7 @@ TEST (Endurance, LectureLongueSansFuite)
             }
             std::printf ("minute %d: resident %.1f MB, heap in use %.1f MB; audio %.0f s + %.0f s; %ld saves, %ld reloads, %ld editors, %ld prepares, %ld new listens\n",
                          minute, m.residente, m.tas, joueurs[0].lecture->secondes.load(), joueurs[1].lecture->secondes.load(),
-                         sauvegardes, rechargements, editeurs, preparations, ecoutes);
+                         sauvegardes, rechargements, editeurs, preparationsFaites, ecoutes);
             std::fflush (stdout);
         }
     }
@@ -160,16 +177,12 @@ TEST (Endurance, LectureLongueSansFuite)
         EXPECT_GT (j.lecture->corriges.load(), 0) << hote::nomFormat (j.format) << " never corrected";
     }
 
-    const auto fin = Memoire::maintenant();
-    std::printf ("after the first minute: resident %.1f MB, heap in use %.1f MB; at the end (%.1f min): resident %.1f MB, heap in use %.1f MB\n",
-                 apresUneMinute.residente, apresUneMinute.tas, ecoule() / 60.0, fin.residente, fin.tas);
-    if (mesuree)
-    {
-        // Between two measures a save, a reload or the message queue may hold a few hundred
-        // kilobytes; a leak per save, reload or editor would be thousands of times that over
-        // the run.
-        EXPECT_LE (fin.tas, apresUneMinute.tas + 1.0);
-        EXPECT_LE (fin.residente, apresUneMinute.residente + 8.0);
-    }
+    std::printf ("after the first minute: resident %.1f MB, heap in use %.1f MB; after minute %d: resident %.1f MB, heap in use %.1f MB\n",
+                 apresUneMinute.residente, apresUneMinute.tas, minute, derniere.residente, derniere.tas);
+    // Between two minute marks a save, a reload or the message queue may hold a few hundred
+    // kilobytes; a leak per save, reload, editor or prepare would be thousands of times that
+    // over the run.
+    EXPECT_LE (derniere.tas, apresUneMinute.tas + 1.0);
+    EXPECT_LE (derniere.residente, apresUneMinute.residente + 4.0);
     joueurs.clear();
 }

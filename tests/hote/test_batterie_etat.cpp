@@ -31,20 +31,66 @@ std::map<juce::String, double> valeurs (const juce::XmlElement& nuvel)
     return v;
 }
 
-/** Loads a state into a fresh instance and lets its worker take it over; returns the instance. */
-std::unique_ptr<juce::AudioPluginInstance> recharger (Format format, const juce::MemoryBlock& etatHote, Releve& releve)
+/** Whether a saved profile was designed for the settings the saved parameters ask for. */
+bool memesReglages (const juce::XmlElement& nuvel)
 {
-    auto instance = ouvrir (format, frequence, 2);
-    if (instance == nullptr)
-        return nullptr;
-    instance->setStateInformation (etatHote.getData(), (int) etatHote.getSize());
+    const auto v = valeurs (nuvel);
+    const auto* a = nuvel.getChildByName ("APPRIS");
+    if (a == nullptr || v.size() != 5)
+        return false;
+    return a->getIntAttribute ("famille") == (int) std::lround (v.at ("famille"))
+        && a->getIntAttribute ("cible") == (int) std::lround (v.at ("cible"))
+        && (std::lround (v.at ("cible")) != 3 || std::abs (a->getDoubleAttribute ("pente") - v.at ("pente")) <= 0.001);
+}
+
+/** A fresh instance that took a state over, and what it saved once its worker had settled. */
+struct Recharge
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    Releve releve;
+    juce::MemoryBlock etat;
+    std::unique_ptr<juce::XmlElement> nuvel;
+    int sauvegardes = 0;
+    int perdus = 0; ///< saves made while the worker took the state over that lost the profile
+};
+
+/** Loads a state into a fresh instance and plays until its worker has taken the profile over
+    and designed for the saved settings (when something was learned), and the output has
+    changed when the correction should be heard. Less than ten seconds of audio: too short for
+    a new listen, so a correction heard comes from the state. */
+Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
+{
+    Recharge r;
+    r.instance = ouvrir (format, frequence, 2);
+    if (r.instance == nullptr)
+        return r;
+    r.instance->setStateInformation (etatHote.getData(), (int) etatHote.getSize());
     Bruit bruit (frequence, true, 3u);
     Conduite conduite;
     conduite.pause = 512;
-    releve = jouer (*instance, bruit, duree (0.3, frequence, 4096), conduite);
-    return instance;
+    const auto attendu = etatNuvel (etatHote);
+    const auto v = attendu != nullptr ? valeurs (*attendu) : std::map<juce::String, double> {};
+    const bool appris = attendu != nullptr && attendu->getChildByName ("APPRIS") != nullptr
+                     && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
+    const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0;
+    const auto* apprisAttendu = attendu != nullptr ? attendu->getChildByName ("APPRIS") : nullptr;
+    do
+    {
+        // Saves all along: the worker takes the profile over in the meantime, and every save,
+        // before, during or after, must carry it.
+        r.releve.ajouter (jouer (*r.instance, bruit, 1024, conduite));
+        r.etat = etat (*r.instance);
+        r.nuvel = etatNuvel (r.etat);
+        ++r.sauvegardes;
+        const auto* a = r.nuvel != nullptr ? r.nuvel->getChildByName ("APPRIS") : nullptr;
+        if (a == nullptr || apprisAttendu == nullptr || a->getBoolAttribute ("appris") != appris
+            || a->getStringAttribute ("spectre") != apprisAttendu->getStringAttribute ("spectre"))
+            ++r.perdus;
+    } while (r.nuvel != nullptr && r.releve.echantillons < (long) (10 * frequence)
+             && (r.releve.echantillons < (long) (0.3 * frequence)
+                 || (appris && ! memesReglages (*r.nuvel)) || (audible && r.releve.differents == 0)));
+    return r;
 }
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, BatterieEtat, ::testing::Values (Format::vst3, Format::lv2),
@@ -107,47 +153,42 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         // the saved parameters ask for another family, target or slope than the profile was
         // designed for (the worker had not caught up with the automation), the new instance
         // redesigns from the same learned spectrum.
-        Releve premier;
-        auto b = recharger (GetParam(), etats[i], premier);
-        ASSERT_NE (b, nullptr);
-        EXPECT_EQ (premier.nonFinis, 0);
-        const auto etatB = etat (*b);
-        const auto relu = etatNuvel (etatB);
-        ASSERT_NE (relu, nullptr);
-        for (const auto& [id, v] : valeurs (*relu))
+        auto b = recharger (GetParam(), etats[i]);
+        ASSERT_NE (b.instance, nullptr);
+        ASSERT_NE (b.nuvel, nullptr);
+        EXPECT_EQ (b.releve.nonFinis, 0);
+        EXPECT_EQ (b.perdus, 0) << "saves that lost the loaded profile, out of " << b.sauvegardes;
+        for (const auto& [id, v] : valeurs (*b.nuvel))
             EXPECT_NEAR (v, parametresSauves.at (id), 1e-4 * (1.0 + std::abs (v))) << id;
-        const auto* apprisRelu = relu->getChildByName ("APPRIS");
+        const auto* apprisRelu = b.nuvel->getChildByName ("APPRIS");
         ASSERT_NE (apprisRelu, nullptr);
         const bool apprisIci = apprisSauve->getBoolAttribute ("appris");
-        EXPECT_EQ (apprisRelu->getBoolAttribute ("appris"), apprisIci);
+        EXPECT_EQ (apprisRelu->getBoolAttribute ("appris"), apprisIci) << "the learned profile was lost on the way";
         for (const char* attribut : { "spectre", "bruit", "secondes", "reconnue", "confiance", "source", "nom" })
             EXPECT_EQ (apprisRelu->getStringAttribute (attribut), apprisSauve->getStringAttribute (attribut)) << attribut;
-        const bool memesReglages = apprisSauve->getIntAttribute ("famille") == (int) parametresSauves.at ("famille")
-                                && apprisSauve->getIntAttribute ("cible") == (int) parametresSauves.at ("cible")
-                                && (parametresSauves.at ("cible") != 3 || std::abs (apprisSauve->getDoubleAttribute ("pente") - parametresSauves.at ("pente")) <= 0.001);
-        if (memesReglages)
+        if (memesReglages (*sauve))
             EXPECT_TRUE (apprisRelu->isEquivalentTo (apprisSauve, false))
                 << "saved: " << apprisSauve->toString() << "\nreloaded and saved: " << apprisRelu->toString();
+        else if (apprisIci)
+            EXPECT_TRUE (memesReglages (*b.nuvel)) << "no redesign for the saved settings";
 
-        // Learned and not bypassed: the correction is back at once, without listening again.
-        // Nothing learned: the sound passes untouched.
+        // Learned and not bypassed: the correction is back, without listening again. Nothing
+        // learned: the sound passes untouched.
         const bool audible = parametresSauves.at ("bypass") < 0.5 && parametresSauves.at ("amount") >= 1.0;
         if (! apprisIci)
-            EXPECT_EQ (premier.differents, 0);
+            EXPECT_EQ (b.releve.differents, 0);
         else if (audible)
         {
-            EXPECT_GT (premier.differents, 0) << "a learned state did not bring its correction back";
+            EXPECT_GT (b.releve.differents, 0) << "a learned state did not bring its correction back";
             ++apprisRecharges;
         }
 
         // And what the new instance saves is stable: loaded again and saved, it is the same.
-        Releve second;
-        auto c = recharger (GetParam(), etatB, second);
-        ASSERT_NE (c, nullptr);
-        const auto reRelu = etatNuvel (etat (*c));
-        ASSERT_NE (reRelu, nullptr);
-        EXPECT_TRUE (reRelu->isEquivalentTo (relu.get(), false))
-            << "first reload: " << relu->toString() << "\nsecond: " << reRelu->toString();
+        auto c = recharger (GetParam(), b.etat);
+        ASSERT_NE (c.nuvel, nullptr);
+        EXPECT_EQ (c.perdus, 0) << "saves that lost the loaded profile, out of " << c.sauvegardes;
+        EXPECT_TRUE (c.nuvel->isEquivalentTo (b.nuvel.get(), false))
+            << "first reload: " << b.nuvel->toString() << "\nsecond: " << c.nuvel->toString();
     }
     std::printf ("%s: %zu states saved while playing, %d learned and audible ones reloaded with their correction\n",
                  hote::nomFormat (GetParam()), etats.size(), apprisRecharges);

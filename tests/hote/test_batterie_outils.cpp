@@ -275,6 +275,11 @@ void preparer()
     finHote.store (objets.finHote);
 
     const std::lock_guard<std::mutex> garde (gardePreparation);
+    // The same libraries at the same places: the ranges in force still hold.
+    static std::vector<std::pair<std::string, std::uintptr_t>> objetsEnVigueur;
+    if (objets.nuvel == objetsEnVigueur && ! instantanes.empty())
+        return;
+    objetsEnVigueur = objets.nuvel;
     auto plages = std::make_unique<std::vector<Plage>>();
     for (const auto& [chemin, base] : objets.nuvel)
     {

@@ -1,0 +1,50 @@
+// Found by the host validation battery: a project saved right after another one was loaded
+// came back with nothing learned, now and then. The worker's snapshot, built while it was
+// still listening and published after the host had loaded the project, hid the restored
+// profile; a save made once the worker had taken the profile over, before its next snapshot,
+// then wrote that stale snapshot's empty profile.
+
+#include "matcheq/AideEcoute.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLeProfilRestaure)
+{
+    aideEcoute::Banc banc;
+    matcheq::Moteur& m = *banc.moteur;
+    banc.jouer (2.0, aideEcoute::ton (1000, 0.5)); // a fresh instance, listening
+
+    matcheq::Appris restaure;
+    restaure.appris = true;
+    restaure.spectre.fill (-30.0f);
+    restaure.secondes = 20.5;
+    restaure.reconnue = 6;
+    restaure.nom = "Voix lead";
+    {
+        // What the processor's setStateInformation hands over.
+        std::lock_guard<std::mutex> garde (m.verrou);
+        m.apprisRestaure = restaure;
+        m.instantane.appris = restaure;
+        m.restaurationEnAttente = true;
+    }
+
+    // The listening worker publishes its snapshot (built from what it heard, nothing learned):
+    // the profile waiting to be taken over is still the one the snapshot shows.
+    m.publierInstantane (true);
+    {
+        std::lock_guard<std::mutex> garde (m.verrou);
+        EXPECT_TRUE (m.instantane.appris.appris);
+        EXPECT_EQ (m.instantane.appris.nom, "Voix lead");
+        EXPECT_EQ (m.instantane.appris.spectre, restaure.spectre);
+    }
+
+    // Taken over, it stays there.
+    EXPECT_TRUE (m.travailler());
+    EXPECT_FALSE (m.restaurationEnAttente);
+    const auto vue = banc.instantane();
+    EXPECT_TRUE (vue.appris.appris);
+    EXPECT_EQ (vue.appris.nom, "Voix lead");
+    EXPECT_EQ (vue.phase, 2);
+}
