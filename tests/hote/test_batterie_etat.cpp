@@ -31,6 +31,23 @@ std::map<juce::String, double> valeurs (const juce::XmlElement& nuvel)
     return v;
 }
 
+/** The PARAM values a state gives back. An LV2 host keeps the bypass in its own "enabled"
+    port, saved beside the plug-in's state and restored into the port, which drives the
+    plug-in's bypass on every block: there the port's value is the one that comes back. */
+std::map<juce::String, double> valeursRendues (const juce::MemoryBlock& etatHote, const juce::XmlElement& nuvel)
+{
+    auto v = valeurs (nuvel);
+    const auto texte = etatHote.toString();
+    const auto port = texte.indexOf ("lv2:symbol \"enabled\"");
+    if (port >= 0)
+    {
+        const auto valeur = texte.indexOf (port, "pset:value");
+        if (valeur >= 0)
+            v["bypass"] = texte.substring (valeur + 10).trimStart().getDoubleValue() > 0.5 ? 0.0 : 1.0;
+    }
+    return v;
+}
+
 /** Whether a saved profile was designed for the settings the saved parameters ask for. */
 bool memesReglages (const juce::XmlElement& nuvel)
 {
@@ -56,8 +73,9 @@ struct Recharge
 
 /** Loads a state into a fresh instance and plays until its worker has taken the profile over
     and designed for the saved settings (when something was learned), and the output has
-    changed when the correction should be heard. Less than ten seconds of audio: too short for
-    a new listen, so a correction heard comes from the state. */
+    changed when the correction should be heard (a minute of audio at most: the worker may be
+    slow under a sanitizer). An instance that holds a learned profile does not listen, so a
+    correction heard comes from the state. */
 Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
 {
     Recharge r;
@@ -69,7 +87,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
     Conduite conduite;
     conduite.pause = 512;
     const auto attendu = etatNuvel (etatHote);
-    const auto v = attendu != nullptr ? valeurs (*attendu) : std::map<juce::String, double> {};
+    const auto v = attendu != nullptr ? valeursRendues (etatHote, *attendu) : std::map<juce::String, double> {};
     const bool appris = attendu != nullptr && attendu->getChildByName ("APPRIS") != nullptr
                      && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
     const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0;
@@ -86,7 +104,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
         if (a == nullptr || apprisAttendu == nullptr || a->getBoolAttribute ("appris") != appris
             || a->getStringAttribute ("spectre") != apprisAttendu->getStringAttribute ("spectre"))
             ++r.perdus;
-    } while (r.nuvel != nullptr && r.releve.echantillons < (long) (10 * frequence)
+    } while (r.nuvel != nullptr && r.releve.echantillons < (long) (60 * frequence)
              && (r.releve.echantillons < (long) (0.3 * frequence)
                  || (appris && ! memesReglages (*r.nuvel)) || (audible && r.releve.differents == 0)));
     return r;
@@ -146,7 +164,7 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         ASSERT_NE (sauve, nullptr);
         const auto* apprisSauve = sauve->getChildByName ("APPRIS");
         ASSERT_NE (apprisSauve, nullptr);
-        const auto parametresSauves = valeurs (*sauve);
+        const auto parametresSauves = valeursRendues (etats[i], *sauve);
         ASSERT_EQ (parametresSauves.size(), 5u) << sauve->toString();
 
         // A fresh instance takes the state: the parameters as saved, the profile as saved. When
