@@ -51,7 +51,11 @@ TEST_P (BatterieEditeur, ToutEnMemeTempsAvecLEditeur)
             fenetre.setContentNonOwned (editeur.get(), true);
             fenetre.setVisible (true);
             pomper (120);
-            editeur->setSize (k % 2 == 0 ? 613 : 1380, k % 2 == 0 ? 445 : 1002);
+            // JUCE's LV2 host does not let a host resize the plug-in's window (its XEmbed
+            // component answers with a deferred call that outlives it when the editor closes
+            // soon after): the host scales VST3 editors only.
+            if (GetParam() == Format::vst3)
+                editeur->setSize (k % 2 == 0 ? 613 : 1380, k % 2 == 0 ? 445 : 1002);
             juce::AudioProcessor::TrackProperties piste;
             piste.name = noms[k % std::size (noms)];
             instance->updateTrackProperties (piste);
