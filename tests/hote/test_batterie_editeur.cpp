@@ -36,7 +36,10 @@ TEST_P (BatterieEditeur, ToutEnMemeTempsAvecLEditeur)
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
 
-    const int cycles = std::max (6, (int) (24 * echelle()));
+    // Mostly short openings (the refresh runs every 66 ms), and every fourth one long enough
+    // for the LV2 host, which shows the plug-in's window only after a second or so, to let it
+    // paint.
+    const int cycles = std::max (6, (int) (16 * echelle()));
     const char* const noms[] = { "Voix lead", "Basse", "Mix bus", "Piste 12" };
     int sauvegardes = 0;
     {
@@ -62,7 +65,7 @@ TEST_P (BatterieEditeur, ToutEnMemeTempsAvecLEditeur)
             pomper (80);
             editeur->repaint();
             sauvegardes += etat (*instance).getSize() > 0 ? 1 : 0;
-            pomper (100 + 40 * (k % 3));
+            pomper (k % 4 == 3 ? 2000 : 100 + 40 * (k % 3));
             // The editor goes first, while still in its window: a hosted editor must not be
             // taken off the desktop before it is deleted.
             editeur.reset();

@@ -121,12 +121,19 @@ TEST (Endurance, LectureLongueSansFuite)
             ++rechargements;
         }
 
-        if (editeur && std::fmod (t, 6.0) < std::fmod (avant, 6.0) && t > 1.0 && t < 56.0)
+        // The editor: at every turn during the first minute, so that the framework's font and
+        // glyph caches (which grow with what has been drawn, then stay) are warm at the first
+        // mark; then every 6 s. At one of three sizes a host may give it.
+        const bool echauffement = minute == 0 && dernier < 55.0;
+        if (editeur && (echauffement || std::fmod (t, 6.0) < std::fmod (avant, 6.0)) && t > 1.0 && t < 56.0)
         {
+            static const int tailles[][2] = { { 613, 445 }, { 920, 668 }, { 1380, 1002 } };
             juce::DocumentWindow fenetre ("Nuvel", juce::Colours::black, 0, true);
             std::unique_ptr<juce::AudioProcessorEditor> vue (j.instance->createEditorIfNeeded());
             ASSERT_NE (vue, nullptr);
             fenetre.setContentNonOwned (vue.get(), true);
+            if (j.format == Format::vst3) // JUCE's LV2 host cannot resize the plug-in's window safely
+                vue->setSize (tailles[editeurs % 3][0], tailles[editeurs % 3][1]);
             fenetre.setVisible (true);
             pomper (300);
             vue.reset();
