@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <ebur128.h>
+#include <cstdlib>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,13 +18,27 @@ std::string contenu (const juce::File& f)
 {
     return f.loadFileAsString().toStdString();
 }
+
+// A new folder of this process's own under the system's temporary folder. ctest runs several
+// test processes at once: a name picked by looking for one that does not exist yet could be
+// picked by two of them before either creates it.
+juce::File dossierPrive (const char* prefixe)
+{
+    auto modele = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile (juce::String (prefixe) + "-XXXXXX")
+                      .getFullPathName()
+                      .toStdString();
+    if (::mkdtemp (modele.data()) == nullptr)
+        throw std::runtime_error ("mkdtemp: " + modele);
+    return juce::File (juce::String::fromUTF8 (modele.c_str()));
+}
 } // namespace
 
 Execution lancer (const std::vector<std::string>& arguments)
 {
-    const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto sortie = dossier.getNonexistentChildFile ("nuvel-sortie", ".txt");
-    const auto erreurs = dossier.getNonexistentChildFile ("nuvel-erreurs", ".txt");
+    const auto dossier = dossierPrive ("nuvel-execution");
+    const auto sortie = dossier.getChildFile ("sortie.txt");
+    const auto erreurs = dossier.getChildFile ("erreurs.txt");
 
     std::vector<std::string> mots { NUVEL_BINAIRE };
     mots.insert (mots.end(), arguments.begin(), arguments.end());
@@ -52,15 +68,13 @@ Execution lancer (const std::vector<std::string>& arguments)
     x.code = WIFEXITED (statut) ? WEXITSTATUS (statut) : 128 + WTERMSIG (statut);
     x.sortie = contenu (sortie);
     x.erreurs = contenu (erreurs);
-    sortie.deleteFile();
-    erreurs.deleteFile();
+    dossier.deleteRecursively();
     return x;
 }
 
 Dossier::Dossier()
 {
-    racine = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nuvel-essai", "");
-    racine.createDirectory();
+    racine = dossierPrive ("nuvel-essai");
 }
 
 Dossier::~Dossier()
