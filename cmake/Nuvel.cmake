@@ -77,10 +77,14 @@ target_link_libraries(Nuvel
     PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_processors
-        juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
     PUBLIC
         matcheq)
+# JUCE's recommended -O3 would override the light optimisation of the sanitizer and fuzzing
+# builds (see the top-level CMakeLists.txt): those keep their own.
+if(NUVEL_SANITIZE STREQUAL "" AND NOT NUVEL_FUZZ)
+    target_link_libraries(Nuvel PRIVATE juce::juce_recommended_config_flags)
+endif()
 
 # `NuvelCode` is what the tests and tools link: the shared code plus the JUCE headers and
 # settings it was compiled with, without compiling the modules a second time.

@@ -37,9 +37,14 @@ MatchProcessor::MatchProcessor()
     moteur.valeurFamille.store (parametres.getRawParameterValue (ids::famille));
     moteur.valeurCible.store (parametres.getRawParameterValue (ids::cible));
     moteur.valeurPente.store (parametres.getRawParameterValue (ids::pente));
+    verrouConstruction.rendre();
 }
 
-MatchProcessor::~MatchProcessor() = default;
+MatchProcessor::~MatchProcessor()
+{
+    // The parameter state stops its timer as it goes: keep its callback off while it does.
+    verrouConstruction.prendre();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout MatchProcessor::reglages()
 {

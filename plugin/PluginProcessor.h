@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "matcheq/Moteur.h"
+#include "plugin/VerrouFilDesMessages.h"
 
 /** Nuvel's audio processor: the one object the host creates. It holds the five parameters,
     owns the engine, answers the host's fixed questions and saves the learned profile with
@@ -46,6 +47,12 @@ public:
     /** The common path of both processing entry points. */
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass, bool bypassHote) noexcept;
 
+private:
+    // Declared first: held while the members below are built and again while they are
+    // destroyed, when the host does either off the message thread.
+    VerrouFilDesMessages verrouConstruction;
+
+public:
     juce::AudioProcessorValueTreeState parametres;
     matcheq::Moteur moteur;
 

@@ -20,8 +20,8 @@ export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
 cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dossier" --target tests_hote
 
-hote="$(find "$dossier" -path '*tests_hote_artefacts*' -name tests_hote -type f -perm -u+x | head -n 1)"
-[ -n "$hote" ] || { echo "tests_hote not found in $dossier" >&2; exit 1; }
+hote="$dossier/tests/hote/tests_hote"
+[ -x "$hote" ] || { echo "tests_hote not found in $dossier" >&2; exit 1; }
 
 echo "Soak: $minutes minute(s) of playback through VST3 and LV2 ($(date +%T))"
 NUVEL_ENDURANCE_MINUTES="$minutes" xvfb-run -a -s "-screen 0 1920x1080x24" \
