@@ -15,7 +15,6 @@ construction="${NUVEL_FUZZ_BUILD:-$racine/build/fuzz}"
 
 export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
 cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF >/dev/null
 cmake --build "$construction" --target fuzz_etat -j"$(nproc)"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The full battery, what CI runs: the test command (Release, every test), then
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer: engine, processor, editor, real-time,
+#      nuvel and host tests, the VST3 and LV2 themselves instrumented;
+#   2. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
+#   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer).
+# Every stage runs even when an earlier one failed; the last lines give each stage's result and
+# time, and the exit status is non-zero if any stage failed.
+set -uo pipefail
+racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$racine"
+
+export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# JUCE's core module embeds its compilation date: without this, the compiler cache would never
+# keep it and every build would compile it again.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
+coeurs=$(nproc)
+bilan=()
+echec=0
+
+# Runs one stage: its name, then the command. Records its result and its wall time.
+etape() {
+    local nom="$1"; shift
+    local debut=$SECONDS
+    printf '\n==== %s (%s)\n' "$nom" "$(date +%T)"
+    if "$@"; then
+        bilan+=("$(printf '%-44s passed  %4d s' "$nom" $((SECONDS - debut)))")
+    else
+        bilan+=("$(printf '%-44s FAILED  %4d s' "$nom" $((SECONDS - debut)))")
+        echec=1
+    fi
+}
+
+configurer() {
+    local dossier="$1"; shift
+    cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+# What the sanitizer stages build: the programs their tests run, nothing else.
+cibles_asan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2 nuvel tests_nuvel)
+cibles_tsan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2)
+
+construire_asan() {
+    configurer build/asan -DNUVEL_SANITIZE=address &&
+        cmake --build build/asan -j"$coeurs" --target "${cibles_asan[@]}"
+}
+tester_asan() {
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    LSAN_OPTIONS="suppressions=$racine/tests/sanitizers/lsan.supp" \
+        ctest --test-dir build/asan --output-on-failure -j"$coeurs" --timeout 900 -LE "sans-sanitizer"
+}
+construire_tsan() {
+    configurer build/tsan -DNUVEL_SANITIZE=thread &&
+        cmake --build build/tsan -j"$coeurs" --target "${cibles_tsan[@]}"
+}
+tester_tsan() {
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$racine/tests/sanitizers/tsan.supp" \
+    NUVEL_BATTERIE_ECHELLE=0.25 \
+        ctest --test-dir build/tsan --output-on-failure -j"$coeurs" --timeout 900 -L "concurrence"
+}
+
+debut=$SECONDS
+etape "Test command (Release build and every test)" bash scripts/tester.sh
+etape "AddressSanitizer + UBSan build" construire_asan
+etape "AddressSanitizer + UBSan tests" tester_asan
+etape "ThreadSanitizer build" construire_tsan
+etape "ThreadSanitizer tests" tester_tsan
+etape "Saved-state fuzzing (build and 60 s)" bash scripts/fuzz-etat.sh 60
+
+printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))
+printf '%s\n' "${bilan[@]}"
+exit $echec
