@@ -30,9 +30,10 @@ int choixBorne (double valeur, int dernier) noexcept
 
 bool Moteur::travailler()
 {
-    const double fs = frequenceTravail.load();
-    if (! (fs > 0))
+    const double stockee = frequenceTravail.load();
+    if (stockee <= 0.0)
         return false; // nothing to do before the host has prepared the processor
+    const double fs = frequenceUtilisable (stockee);
 
     bool travail = false;
 

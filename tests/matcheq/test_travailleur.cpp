@@ -391,6 +391,27 @@ TEST (Travailleur, ProfilRestaure)
     EXPECT_EQ (m.phase, 2);
 }
 
+TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
+{
+    // Whatever rate reaches the worker, it analyses at a rate audio can have, and a listen of
+    // 20 s of sound ends.
+    const double cas[] = { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                           768001.0, 1.0e12, 1000.0 };
+    for (const double fs : cas)
+    {
+        SCOPED_TRACE (fs);
+        Banc banc (fs);
+        Moteur& m = *banc.moteur;
+        ASSERT_EQ (m.frequenceAnalyse, 48000.0);
+        EXPECT_EQ (m.tailleFft, 8192);
+        EXPECT_EQ (m.tailleBloc, 480);
+        EXPECT_FALSE (m.travailler()) << "the same rate prepares nothing again";
+        ecouterJusquAuBout (banc);
+        EXPECT_EQ (m.phase, 2);
+        EXPECT_GE (m.appris.secondes, 20.0);
+    }
+}
+
 TEST (Travailleur, ChangementDeFrequencePendantLEcoute)
 {
     Banc banc;
