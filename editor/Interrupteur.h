@@ -13,12 +13,21 @@ public:
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    /** A toggle button to assistive technology, checked while bypass is engaged; pressing or
+        toggling it flips bypass as one complete gesture. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The switch is on (bypass engaged), as last reported by the attachment. */
     [[nodiscard]] bool estActif() const noexcept { return actif; }
 
 private:
+    class Acces;
+
     void basculer();
+    /** Takes a value reported by the attachment. */
+    void recevoir (float v);
 
     bool actif = false;
     juce::ParameterAttachment attache;

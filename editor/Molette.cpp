@@ -15,8 +15,43 @@ float borner (float v) noexcept { return juce::jlimit (valeurMin, valeurMax, v);
 constexpr float degres (float d) noexcept { return d * juce::MathConstants<float>::pi / 180.0f; }
 } // namespace
 
+class Molette::Acces final : public juce::AccessibilityHandler
+{
+public:
+    explicit Acces (Molette& m)
+        : AccessibilityHandler (m, juce::AccessibilityRole::slider, {}, { std::make_unique<Valeur> (m) }),
+          molette (m)
+    {
+    }
+
+    juce::String getHelp() const override { return molette.getTooltip(); }
+
+private:
+    class Valeur final : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit Valeur (Molette& m) : molette (m) {}
+
+        bool isReadOnly() const override { return false; }
+        double getCurrentValue() const override { return molette.valeur; }
+        juce::String getCurrentValueAsString() const override { return textes::amountEnTexte (molette.valeur); }
+        void setValue (double v) override { molette.poser ((float) v); }
+        // "75 %", "75,5" or "75.5": the number the text starts with.
+        void setValueAsString (const juce::String& texte) override
+        {
+            setValue (texte.trim().replaceCharacter (',', '.').getDoubleValue());
+        }
+        AccessibleValueRange getRange() const override { return { { valeurMin, valeurMax }, 1.0 }; }
+
+    private:
+        Molette& molette;
+    };
+
+    Molette& molette;
+};
+
 Molette::Molette (juce::RangedAudioParameter& parametre)
-    : attache (parametre, [this] (float v) { valeur = v; repaint(); })
+    : attache (parametre, [this] (float v) { recevoir (v); })
 {
     attache.sendInitialUpdate();
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
@@ -28,6 +63,21 @@ Molette::~Molette()
 {
     if (glisse)
         attache.endGesture();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Molette::createAccessibilityHandler()
+{
+    return std::make_unique<Acces> (*this);
+}
+
+void Molette::recevoir (float v)
+{
+    const bool change = v != valeur;
+    valeur = v;
+    repaint();
+    if (change)
+        if (auto* acces = getAccessibilityHandler())
+            acces->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void Molette::poser (float v)

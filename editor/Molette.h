@@ -25,13 +25,20 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
+    /** A slider to assistive technology: the value as shown, 0 to 200 % in steps of 1 %,
+        settable, each setting one complete gesture. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The parameter's value in its own units, as last reported by the attachment. */
     [[nodiscard]] float valeurActuelle() const noexcept { return valeur; }
 
 private:
+    class Acces;
+
     /** Sets `v` (clamped) as one complete gesture when it differs from the shown value. */
     void poser (float v);
+    /** Takes a value reported by the attachment. */
+    void recevoir (float v);
 
     juce::ParameterAttachment attache;
     float valeur = 50.0f;

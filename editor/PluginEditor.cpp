@@ -161,8 +161,17 @@ void MatchEditor::Contenu::tic()
     {
         listeFamille.changeItemText (1, premier);
         if (indexChoix (processeur, ids::famille) == 0)
+        {
             listeFamille.setSelectedId (1, juce::dontSendNotification);
+            // The box changed without the user: a screen reader says what it shows now (a
+            // listen ended, a project was loaded), though not at the window's opening.
+            if (auto* acces = listeFamille.getAccessibilityHandler())
+                acces->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+            if (! premierTic && annoncer)
+                annoncer (listeFamille.getText());
+        }
     }
+    premierTic = false;
 
     const bool penteLibre = indexChoix (processeur, ids::cible) == 3;
     if (curseurPente.isEnabled() != penteLibre)

@@ -12,6 +12,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** Nuvel's editor window: a fixed 920 × 668 layout that the host may scale between two thirds
@@ -49,6 +50,7 @@ public:
         Vue vue;
         int generationVue = -1;
         int zoneVue = -2;
+        bool premierTic = true;
         juce::String texteEtat, texteInstrument, texteDetail;
         juce::Colour couleurEtat;
         float progressionEtat = -1.0f;
@@ -62,6 +64,10 @@ public:
         Molette moletteAmount;
         std::unique_ptr<juce::ComboBoxParameterAttachment> attacheFamille, attacheCible;
         std::unique_ptr<juce::SliderParameterAttachment> attachePente;
+        /** Speaks a text through the platform's screen reader (tests listen here instead). */
+        std::function<void (const juce::String&)> annoncer = [] (const juce::String& texte) {
+            juce::AccessibilityHandler::postAnnouncement (texte, juce::AccessibilityHandler::AnnouncementPriority::medium);
+        };
 
     private:
         /** Recomputes the correction responses and the deviation figures of `vue`. */

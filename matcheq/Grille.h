@@ -23,6 +23,14 @@ inline constexpr float seuilVide = -190.0f;
 
 using Spectre = std::array<float, nbPoints>;
 
+/** The sample rate the engine runs at for a rate the host reports: that rate when it is one
+    audio can have (above 1000 Hz, up to 768 kHz), otherwise 48 kHz. A rate that is not a
+    number or is infinite falls back too, so that fades, glides and listens always advance. */
+[[nodiscard]] constexpr double frequenceUtilisable (double frequenceHote) noexcept
+{
+    return frequenceHote > 1000.0 && frequenceHote <= 768000.0 ? frequenceHote : 48000.0;
+}
+
 /** Frequency of grid point i, in Hz. */
 [[nodiscard]] double frequencePoint (int i) noexcept;
 

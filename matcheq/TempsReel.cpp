@@ -77,7 +77,7 @@ void Moteur::initialiserTempsReel() noexcept
 
 void Moteur::preparer (double frequenceEchantillonnage) noexcept
 {
-    frequence = frequenceEchantillonnage > 1000.0 ? frequenceEchantillonnage : 48000.0;
+    frequence = frequenceUtilisable (frequenceEchantillonnage);
     bandesUtilisables = compterBandes (frequence);
     bandesActives = std::min (bandesUtilisables, bandesPubliees);
     for (int i = 0; i < nbCloches; ++i)

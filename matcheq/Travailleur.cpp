@@ -30,9 +30,10 @@ int choixBorne (double valeur, int dernier) noexcept
 
 bool Moteur::travailler()
 {
-    const double fs = frequenceTravail.load();
-    if (! (fs > 0))
+    const double stockee = frequenceTravail.load();
+    if (stockee <= 0.0)
         return false; // nothing to do before the host has prepared the processor
+    const double fs = frequenceUtilisable (stockee);
 
     bool travail = false;
 
@@ -71,6 +72,15 @@ bool Moteur::travailler()
         }
         else
         {
+            // Nothing learned must sound like nothing learned: a correction in force fades out
+            // as fast as a restored one would fade in. An engine that never published one keeps
+            // its untouched path.
+            if (generation.load (std::memory_order_relaxed) != 0)
+            {
+                cloches.gains.fill (0.0f);
+                cloches.compensation.fill (0.0f);
+                publierGains (cloches.gains.data(), cloches.compensation.data(), 0.12f, cloches.nbBandes);
+            }
             ecoute.store (true);
             phase = 0;
         }

@@ -1,6 +1,7 @@
 // A restored project sounds the same through the built plug-in formats: the state the host
 // saves goes through each format's wrapper, and a fresh instance that loads it gives the same
-// output as the one that learned, without listening again.
+// output as the one that learned, without listening again; and a project with nothing learned,
+// loaded onto an instance that corrects, sounds like nothing learned.
 
 #include "Hote.h"
 
@@ -66,6 +67,27 @@ bool jouerJusquACorrection (juce::AudioPluginInstance& instance, const juce::Aud
     }
     return false;
 }
+
+/** Plays `source` one block at a time, pausing after each so that the plug-in's worker has
+    every chance to run, until a quarter of a second in a row comes out exactly as it went in
+    (no correction in force any more) or the source ends. Returns whether it did. */
+bool jouerJusquASansCorrection (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& source)
+{
+    int intactsDeSuite = 0;
+    for (int debut = 0; debut + bloc <= source.getNumSamples(); debut += bloc)
+    {
+        juce::AudioBuffer<float> entree (2, bloc);
+        for (int c = 0; c < 2; ++c)
+            entree.copyFrom (c, 0, source, c, debut, bloc);
+        auto sortie = entree;
+        hote::traiter (instance, sortie, bloc);
+        intactsDeSuite = ecartMax (entree, sortie) == 0 ? intactsDeSuite + bloc : 0;
+        if (intactsDeSuite >= (int) (0.25 * frequence))
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return false;
+}
 } // namespace
 
 class EtatHote : public ::testing::TestWithParam<Format>
@@ -116,4 +138,31 @@ TEST_P (EtatHote, ProjetRestaureSonneDeMeme)
     silence.clear();
     EXPECT_GT (ecartMax (sortieRestaure, entree, (int) (0.5 * frequence)), 0.02f * ecartMax (entree, silence))
         << "no correction in force";
+}
+
+TEST_P (EtatHote, ProjetSansRienDApprisRestaureSonneSansCorrection)
+{
+    // What a fresh instance saves: nothing learned.
+    juce::MemoryBlock vide;
+    {
+        auto neuve = hote::charger (GetParam(), frequence, bloc);
+        ASSERT_NE (neuve, nullptr);
+        neuve->getStateInformation (vide);
+        ASSERT_GT (vide.getSize(), 0u);
+    }
+
+    auto instance = hote::charger (GetParam(), frequence, bloc);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (jouerJusquACorrection (*instance, signal (7, 40.0))) << "the plug-in did not learn";
+
+    // Another take of the project, with nothing learned, loaded onto the instance that
+    // corrects: the correction fades out at once. The 15 s played while waiting are too few
+    // for the new listen to end and bring a correction of its own.
+    instance->setStateInformation (vide.getData(), (int) vide.getSize());
+    ASSERT_TRUE (jouerJusquASansCorrection (*instance, signal (11, 15.0))) << "the previous correction kept playing";
+
+    const auto entree = signal (12, 1.0);
+    auto sortie = entree;
+    hote::traiter (*instance, sortie, bloc);
+    EXPECT_EQ (ecartMax (entree, sortie), 0.0f);
 }

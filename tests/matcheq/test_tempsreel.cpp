@@ -44,6 +44,9 @@ TEST (TempsReel, BandesSelonLaFrequence)
     const struct { double fs; double frequence; int bandes; } cas[] = {
         { 1.0, 48000, 29 }, { 1000.0, 48000, 29 }, { 8000, 8000, 22 }, { 22050, 22050, 26 },
         { 32000, 32000, 28 }, { 44100, 44100, 29 }, { 768000, 768000, 29 },
+        // Rates no host can mean: fades, glides and the bypass ramp would never advance.
+        { std::numeric_limits<double>::infinity(), 48000, 29 }, { std::numeric_limits<double>::quiet_NaN(), 48000, 29 },
+        { 768001, 48000, 29 }, { 1.0e12, 48000, 29 },
     };
     for (const auto& c : cas)
     {

@@ -1,12 +1,15 @@
 #include "AideEcoute.h"
+#include "AideTempsReel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 using aideEcoute::Banc;
 using aideEcoute::Source;
@@ -386,9 +389,102 @@ TEST (Travailleur, ProfilRestaure)
     EXPECT_TRUE (m.ecoute.load());
     EXPECT_EQ (m.phase, 0);
     EXPECT_FALSE (m.appris.appris);
-    EXPECT_EQ (m.generation.load(), generation + 2);
+    EXPECT_EQ (m.generation.load(), generation + 4) << "the restored correction in force fades out";
     ecouterJusquAuBout (banc);
     EXPECT_EQ (m.phase, 2);
+}
+
+TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
+{
+    // Whatever rate reaches the worker, it analyses at a rate audio can have, and a listen of
+    // 20 s of sound ends.
+    const double cas[] = { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                           768001.0, 1.0e12, 1000.0 };
+    for (const double fs : cas)
+    {
+        SCOPED_TRACE (fs);
+        Banc banc (fs);
+        Moteur& m = *banc.moteur;
+        ASSERT_EQ (m.frequenceAnalyse, 48000.0);
+        EXPECT_EQ (m.tailleFft, 8192);
+        EXPECT_EQ (m.tailleBloc, 480);
+        EXPECT_FALSE (m.travailler()) << "the same rate prepares nothing again";
+        ecouterJusquAuBout (banc);
+        EXPECT_EQ (m.phase, 2);
+        EXPECT_GE (m.appris.secondes, 20.0);
+    }
+}
+
+TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
+{
+    // A state with nothing learned, restored onto an engine that corrects (another take of the
+    // project, a preset) and onto one that never did.
+    const auto restaurerRien = [] (Moteur& m) {
+        std::lock_guard<std::mutex> garde (m.verrou);
+        m.apprisRestaure = matcheq::Appris {};
+        m.instantane.appris = matcheq::Appris {};
+        m.restaurationEnAttente = true;
+    };
+    const auto memeSon = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    };
+
+    for (const bool corrige : { true, false })
+    {
+        SCOPED_TRACE (corrige ? "correcting" : "fresh");
+        Banc banc;
+        Moteur& m = *banc.moteur;
+        aide::Bruit bruit;
+        int nbBandes = 0;
+        if (corrige)
+        {
+            // White noise, far from the pink target: a correction well away from flat.
+            banc.jouer (21.0, [bruitEcoute = aide::Bruit {}] (std::uint64_t) mutable {
+                const float x = bruitEcoute();
+                return std::make_pair (x, x);
+            });
+            ASSERT_FALSE (m.ecoute.load());
+            nbBandes = m.cloches.nbBandes;
+            ASSERT_GT (nbBandes, 0);
+            aide::avancer (m, 4 * 48000); // the 3 s fade-in, done
+            auto entree = bruit.bloc (4800);
+            auto g = entree, d = entree;
+            aide::traiter (m, g, d, 480);
+            ASSERT_FALSE (memeSon (g, entree)) << "no correction in force";
+        }
+
+        restaurerRien (m);
+        const int generation = m.generation.load();
+        EXPECT_TRUE (m.travailler());
+        EXPECT_TRUE (m.ecoute.load());
+        EXPECT_EQ (m.phase, 0);
+        EXPECT_FALSE (banc.instantane().appris.appris);
+        if (corrige)
+        {
+            // Flat bells and no compensation, with the short fade.
+            EXPECT_EQ (m.generation.load(), generation + 2);
+            EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
+            EXPECT_EQ (m.gainsTempsReel.nbBandes.load(), nbBandes);
+            aide::Gains gains {};
+            aide::Table compensation {};
+            for (int i = 0; i < matcheq::nbCloches; ++i)
+                gains[(size_t) i] = m.gainsTempsReel.gains[i].load();
+            for (int e = 0; e < matcheq::nbCompensations; ++e)
+                compensation[(size_t) e] = m.gainsTempsReel.compensation[e].load();
+            EXPECT_EQ (gains, aide::Gains {});
+            EXPECT_EQ (compensation, aide::Table {});
+        }
+        else
+            EXPECT_EQ (m.generation.load(), generation) << "nothing to fade out";
+
+        // Past the short fade, the sound passes as it came.
+        aide::avancer (m, 6000);
+        const auto entree = bruit.bloc (48000);
+        auto g = entree, d = entree;
+        aide::traiter (m, g, d, 480);
+        EXPECT_TRUE (memeSon (g, entree));
+        EXPECT_TRUE (memeSon (d, entree));
+    }
 }
 
 TEST (Travailleur, ChangementDeFrequencePendantLEcoute)

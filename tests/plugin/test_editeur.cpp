@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 // The editor window on a live processor: opening, refresh rules, list texts, slope slider,
 // scale of the spectrum view, resize limits, closing and reopening. The processor is never
@@ -172,6 +173,34 @@ TEST_F (Editeur, PremierChoixDeFamilleMontreCeQueAutoAReconnu)
     publier ({});
     c.tic();
     EXPECT_EQ (c.listeFamille.getText(), "Auto");
+}
+
+TEST_F (Editeur, LeLecteurDEcranEntendCeQueAutoAReconnu)
+{
+    // Opened on a profile: the window's opening says nothing.
+    publier (instantaneAppris (6));
+    auto& c = ouvrir();
+    std::vector<juce::String> annonces;
+    c.annoncer = [&] (const juce::String& texte) { annonces.push_back (texte); };
+    c.tic();
+    EXPECT_TRUE (annonces.empty());
+
+    // A listen ends, a project is loaded: the new text, once.
+    publier (instantaneAppris (1));
+    c.tic();
+    c.tic();
+    ASSERT_EQ (annonces.size(), 1u);
+    EXPECT_EQ (annonces[0], juce::String::fromUTF8 ("Auto · Kick"));
+    publier ({});
+    c.tic();
+    ASSERT_EQ (annonces.size(), 2u);
+    EXPECT_EQ (annonces[1], "Auto");
+
+    // A family chosen by hand is what the box shows: nothing changes there to say.
+    aide::poser (processeur, ids::famille, 5.0f);
+    publier (instantaneAppris (6));
+    c.tic();
+    EXPECT_EQ (annonces.size(), 2u);
 }
 
 TEST_F (Editeur, CourbesAffichees)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <utility>
+
 // The Amount knob and the bypass switch driven by synthetic mouse and key events, checked
 // through the parameter values and the gestures the host receives.
 
@@ -162,6 +166,57 @@ TEST (Controles, FermerPendantUnGlisserTermineLeGeste)
     EXPECT_EQ (hote.fins, 1);
 }
 
+// Assistive technology reaches the controls through the handler the framework asks each
+// component for (getAccessibilityHandler hands it out only to a component in a window).
+TEST_F (Molette_, UnCurseurPourLesTechnologiesDAssistance)
+{
+    molette.setTooltip ("aide");
+    const auto acces = molette.createAccessibilityHandler();
+    ASSERT_NE (acces, nullptr);
+    EXPECT_EQ (acces->getRole(), juce::AccessibilityRole::slider);
+    EXPECT_EQ (acces->getTitle(), "Amount");
+    EXPECT_EQ (acces->getHelp(), "aide");
+    auto* valeur = acces->getValueInterface();
+    ASSERT_NE (valeur, nullptr);
+    EXPECT_FALSE (valeur->isReadOnly());
+    const auto plage = valeur->getRange();
+    ASSERT_TRUE (plage.isValid());
+    EXPECT_EQ (plage.getMinimumValue(), 0.0);
+    EXPECT_EQ (plage.getMaximumValue(), 200.0);
+    EXPECT_EQ (plage.getInterval(), 1.0);
+
+    // The value reads as the knob shows it, whoever set it.
+    for (const auto& [v, texte] : { std::pair { 0.0f, "0 %" }, { 50.0f, "50 %" }, { 137.5f, "138 %" }, { 200.0f, "200 %" } })
+    {
+        aide::poser (processeur, ids::amount, v);
+        EXPECT_EQ (valeur->getCurrentValue(), v);
+        EXPECT_EQ (valeur->getCurrentValueAsString(), texte);
+    }
+
+    // Setting it, by value, by text or by one step, is one complete gesture.
+    struct Cas { const char* quoi; float depart; std::function<void()> action; float attendu; bool geste; };
+    const Cas cas[] = {
+        { "valeur", 50, [&] { valeur->setValue (137.5); }, 137.5f, true },
+        { "texte", 50, [&] { valeur->setValueAsString ("75 %"); }, 75, true },
+        { "texte à virgule", 50, [&] { valeur->setValueAsString ("12,5 %"); }, 12.5f, true },
+        { "un pas de plus", 50, [&] { valeur->setValue (valeur->getCurrentValue() + plage.getInterval()); }, 51, true },
+        { "un pas de moins", 50, [&] { valeur->setValue (valeur->getCurrentValue() - plage.getInterval()); }, 49, true },
+        { "au-delà du haut", 190, [&] { valeur->setValue (250.0); }, 200, true },
+        { "sous le bas", 10, [&] { valeur->setValue (-5.0); }, 0, true },
+        { "la même valeur", 80, [&] { valeur->setValue (80.0); }, 80, false },
+        { "pas un nombre", 80, [&] { valeur->setValue (std::numeric_limits<double>::quiet_NaN()); }, 80, false },
+    };
+    for (const auto& c : cas)
+    {
+        aide::poser (processeur, ids::amount, c.depart);
+        hote.remettre();
+        c.action();
+        EXPECT_NEAR (amount(), c.attendu, 1e-3) << c.quoi;
+        EXPECT_EQ (hote.debuts, c.geste ? 1 : 0) << c.quoi;
+        EXPECT_EQ (hote.fins, c.geste ? 1 : 0) << c.quoi;
+    }
+}
+
 TEST_F (Molette_, SuitLeParametreQuandLHoteLeChange)
 {
     aide::poser (processeur, ids::amount, 137.5f);
@@ -205,6 +260,33 @@ TEST_F (Interrupteur_, EspaceEtEntreeBasculentSansModificateur)
         EXPECT_EQ (interrupteur.keyPressed (c.touche), c.bascule) << c.touche.getTextDescription();
         EXPECT_EQ (bypass(), c.bascule ? ! avant : avant) << c.touche.getTextDescription();
     }
+}
+
+TEST_F (Interrupteur_, UnBoutonABasculePourLesTechnologiesDAssistance)
+{
+    const auto acces = interrupteur.createAccessibilityHandler();
+    ASSERT_NE (acces, nullptr);
+    EXPECT_EQ (acces->getRole(), juce::AccessibilityRole::toggleButton);
+    EXPECT_EQ (acces->getTitle(), "Bypass");
+    EXPECT_TRUE (acces->getCurrentState().isCheckable());
+    EXPECT_FALSE (acces->getCurrentState().isChecked());
+
+    // Its state follows the parameter, whoever sets it.
+    aide::poser (processeur, ids::bypass, 1.0f);
+    EXPECT_TRUE (acces->getCurrentState().isChecked());
+    aide::poser (processeur, ids::bypass, 0.0f);
+    EXPECT_FALSE (acces->getCurrentState().isChecked());
+
+    // Toggling or pressing it flips bypass, each time as one complete gesture.
+    hote.remettre();
+    ASSERT_TRUE (acces->getActions().invoke (juce::AccessibilityActionType::toggle));
+    EXPECT_TRUE (bypass());
+    EXPECT_TRUE (acces->getCurrentState().isChecked());
+    ASSERT_TRUE (acces->getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_FALSE (bypass());
+    EXPECT_FALSE (acces->getCurrentState().isChecked());
+    EXPECT_EQ (hote.debuts, 2);
+    EXPECT_EQ (hote.fins, 2);
 }
 
 TEST_F (Interrupteur_, SuitLeParametreQuandLHoteLeChange)

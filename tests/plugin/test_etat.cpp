@@ -81,6 +81,15 @@ juce::MemoryBlock variante (const std::function<void (juce::XmlElement&)>& modif
     return bloc;
 }
 
+/** `motif` written `n` times. */
+std::string fois (int n, const char* motif)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += motif;
+    return s;
+}
+
 /** A 61-point array in the saved form, built from floats given by a function of the index. */
 juce::String tableau (const std::function<float (int)>& valeurEn, int octets = 244)
 {
@@ -237,6 +246,9 @@ TEST (Etat, RegleDeLecture)
                 e.setAttribute (nom, juce::String::fromUTF8 (valeurTexte));
         };
     };
+    auto chaine = [] (const char* nom, std::string valeurTexte) {
+        return [=] (juce::XmlElement& e) { e.setAttribute (nom, juce::String::fromUTF8 (valeurTexte.data(), (int) valeurTexte.size())); };
+    };
     using Modif = std::function<void (juce::XmlElement&)>;
     using Attente = std::function<void (matcheq::Appris&)>;
     const auto rien = matcheq::Appris {};
@@ -264,6 +276,13 @@ TEST (Etat, RegleDeLecture)
         { "famille 13.9", attribut ("famille", "13.9"), [] (auto& a) { a.famille = 13; } },
         { "cible -1", attribut ("cible", "-1"), [] (auto& a) { a.cible = 0; } },
         { "nom missing", attribut ("nom", nullptr), [] (auto& a) { a.nom.clear(); } },
+        // Names and notes are cut at 256 characters, between characters.
+        { "nom of 300 characters", chaine ("nom", std::string (300, 'a')), [] (auto& a) { a.nom = std::string (256, 'a'); } },
+        { "note of 300 é", chaine ("note", fois (300, "é")), [] (auto& a) { a.note = fois (256, "é"); } },
+        { "nom with a 4-byte character last", chaine ("nom", std::string (255, 'a') + "𝄞" + "bc"),
+          [] (auto& a) { a.nom = std::string (255, 'a') + "𝄞"; } },
+        { "nom of 256 characters", chaine ("nom", std::string (255, 'a') + "é"),
+          [] (auto& a) { a.nom = std::string (255, 'a') + "é"; } },
         { "appris 0", attribut ("appris", "0"), nonAppris },
         { "appris missing", attribut ("appris", nullptr), nonAppris },
         { "appris true", attribut ("appris", "true"), [] (auto&) {} },
