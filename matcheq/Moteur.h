@@ -19,9 +19,10 @@ namespace matcheq
 {
 /** The analysis and correction engine.
 
-    Three threads meet here. The host's audio thread calls `traiter` (and, while audio is
-    stopped, `preparer` and `reinitialiserFiltres`). The worker thread, started by the
-    constructor, loops on `travailler`, which listens, recognises, designs and publishes.
+    Three threads meet here. The host's audio thread calls `traiter` (`traiterHorsTempsReel`
+    when the host renders offline; and, while audio is stopped, `preparer` and
+    `reinitialiserFiltres`). The worker thread, started by the constructor, loops on
+    `travailler`, which listens, recognises, designs and publishes.
     The editor copies `instantane` under `verrou` and reads a few atomics.
 
     Members are grouped by the thread that owns them; the comment on each group says who
