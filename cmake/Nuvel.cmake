@@ -28,6 +28,17 @@ juce_add_plugin(Nuvel
     VST3_CATEGORIES Fx EQ
     DESCRIPTION "Match EQ automatique, calé sur le bruit rose")
 
+# JUCE writes the LV2 scale points of a choice parameter normalised while it declares the
+# parameter's plain range: put them in that range, right after JUCE's own post-build step has
+# (re)written dsp.ttl (post-build commands run in the order they were added).
+if(TARGET Nuvel_LV2)
+    add_custom_command(TARGET Nuvel_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DTTL=$<TARGET_FILE_DIR:Nuvel_LV2>/dsp.ttl"
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EchelleLv2.cmake
+        COMMENT "Scale points of the LV2 enumerations in their parameters' ranges"
+        VERBATIM)
+endif()
+
 target_sources(Nuvel PRIVATE
     plugin/PluginProcessor.cpp
     plugin/Etat.cpp

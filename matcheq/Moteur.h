@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <complex>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -18,9 +19,10 @@ namespace matcheq
 {
 /** The analysis and correction engine.
 
-    Three threads meet here. The host's audio thread calls `traiter` (and, while audio is
-    stopped, `preparer` and `reinitialiserFiltres`). The worker thread, started by the
-    constructor, loops on `travailler`, which listens, recognises, designs and publishes.
+    Three threads meet here. The host's audio thread calls `traiter` (`traiterHorsTempsReel`
+    when the host renders offline; and, while audio is stopped, `preparer` and
+    `reinitialiserFiltres`). The worker thread, started by the constructor, loops on
+    `travailler`, which listens, recognises, designs and publishes.
     The editor copies `instantane` under `verrou` and reads a few atomics.
 
     Members are grouped by the thread that owns them; the comment on each group says who
@@ -49,6 +51,16 @@ public:
     /** Processes one block in place: capture, hand-off, bells, compensation.
         Never locks, allocates or waits. */
     void traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept;
+
+    /** The same block for a host that renders offline, where the output must depend on the
+        input alone, never on how fast the threads run. It waits for the worker wherever the
+        result depends on it: whatever the worker has pending (a new sample rate, a restored
+        profile, a re-listen, a parameter change) is done before the block is captured; each
+        piece of the block goes into a ring the worker has drained; and the block is processed
+        only once the worker has taken it, so the block where a listen ends already carries the
+        correction it published. Locks and waits: never for a host playing in real time.
+        Without a worker thread (tests) it runs the worker's step itself. */
+    void traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass);
 
     /** Prepares the real-time path for a sample rate (host thread, audio stopped). */
     void preparer (double frequenceEchantillonnage) noexcept;
@@ -103,6 +115,14 @@ public:
     std::atomic<std::uint64_t> ecrits { 0 };
     std::atomic<std::uint64_t> lus { 0 };
     std::atomic<int> debordements { 0 };
+
+    /** Offline rendezvous with the worker (`traiterHorsTempsReel`): the block path numbers its
+        requests in `demandes`; the worker reads that number before a step and, once the whole
+        step is over, stores it into `servies`. Both sides wait on `signalHorsLigne` under
+        `verrouHorsLigne`; in real time the audio thread touches none of the four. */
+    std::atomic<std::uint64_t> demandes { 0 }, servies { 0 };
+    std::mutex verrouHorsLigne;
+    std::condition_variable signalHorsLigne;
 
     /** Sample rate for the worker, stored by `preparer`; nothing is analysed while it is 0. */
     std::atomic<double> frequenceTravail { 0.0 };
@@ -222,6 +242,10 @@ private:
     void initialiserTempsReel() noexcept;
     /** Copies the dry input into the capture rings (audio thread). */
     void capturer (const float* gauche, const float* droite, int n) noexcept;
+    /** Everything after the capture: hand-off, bells, compensation. */
+    void corriger (float* gauche, float* droite, int n, float amount, bool bypass) noexcept;
+    /** Asks the worker for one whole step and waits until it is over (offline only). */
+    void attendreTravailleur();
     /** Takes a newly published hand-off block, if any, and starts its cross-fade. */
     void lireGains() noexcept;
 };

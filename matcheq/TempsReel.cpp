@@ -180,6 +180,47 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
     if (ecoute.load (std::memory_order_relaxed))
         capturer (gauche, droite, nbEchantillons);
 
+    corriger (gauche, droite, nbEchantillons, amount, bypass);
+}
+
+void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass)
+{
+    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
+        return;
+    float* const gauche = canaux[0];
+    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
+
+    // A set-up, a restored profile or a re-listen drops what waits in the rings: the worker
+    // does what it has pending before anything of this block is captured.
+    attendreTravailleur();
+    for (int fait = 0; fait < nbEchantillons && ecoute.load (std::memory_order_relaxed);)
+    {
+        // The worker has drained the rings: a piece as long as a ring fits whole.
+        const int n = std::min (nbEchantillons - fait, tailleAnneau);
+        capturer (gauche + fait, droite + fait, n);
+        fait += n;
+        attendreTravailleur();
+    }
+
+    corriger (gauche, droite, nbEchantillons, amount, bypass);
+}
+
+void Moteur::attendreTravailleur()
+{
+    if (! travailleur.joinable())
+    {
+        travailler();
+        return;
+    }
+    std::unique_lock<std::mutex> garde (verrouHorsLigne);
+    const std::uint64_t demande = demandes.load (std::memory_order_relaxed) + 1;
+    demandes.store (demande, std::memory_order_release);
+    signalHorsLigne.notify_all();
+    signalHorsLigne.wait (garde, [&] { return servies.load (std::memory_order_acquire) >= demande || arret.load(); });
+}
+
+void Moteur::corriger (float* const gauche, float* const droite, int nbEchantillons, float amount, bool bypass) noexcept
+{
     lireGains();
     if (! gainsRecus)
         return;

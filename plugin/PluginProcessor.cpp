@@ -118,8 +118,13 @@ void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass,
     if (a > 2.0f) a = 2.0f;
     if (! (a == a)) a = 0.0f; // a NaN from a misbehaving host counts as 0
 
-    moteur.traiter (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
-                    bypassHote ? true : bypass);
+    // Offline, the block path may wait for the worker: the render depends on the audio alone.
+    if (isNonRealtime())
+        moteur.traiterHorsTempsReel (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
+                                     bypassHote ? true : bypass);
+    else
+        moteur.traiter (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
+                        bypassHote ? true : bypass);
 }
 
 double MatchProcessor::getTailLengthSeconds() const { return 0.3; }

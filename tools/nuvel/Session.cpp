@@ -109,40 +109,19 @@ void Session::ecouter()
     // past this much playing, it will not.
     const auto plafond = std::max<juce::int64> (4 * entree.longueur, (juce::int64) (3600.0 * fs));
     auto dernierRegard = Horloge::now();
-    auto dernierProgres = Horloge::now();
-    auto dernierLu = moteur.lus.load();
 
+    // The processor renders offline: each block returns once the worker has analysed it, and
+    // the block in which the listen ends only once the correction is designed and published.
+    // The file thus plays as fast as the worker goes, and none of it is lost.
     while (moteur.ecoute.load())
     {
-        // A worker that stops taking the capture would leave this loop waiting for ever.
-        if (const auto lu = moteur.lus.load(); lu != dernierLu)
-        {
-            dernierLu = lu;
-            dernierProgres = Horloge::now();
-        }
-        else if (moteur.ecrits.load() != lu && Horloge::now() - dernierProgres > std::chrono::seconds (60))
-        {
-            throw Echec (Echec::fichier, "le moteur ne prend plus le son (fil d'analyse bloqué)");
-        }
+        lireEnBoucle (tampon);
+        processeur.processBlock (tampon, midi);
+        nourris += tailleBloc;
 
-        const auto enAttente = moteur.ecrits.load() - moteur.lus.load();
-        const bool place = enAttente + (std::uint64_t) tailleBloc <= (std::uint64_t) matcheq::Moteur::tailleAnneau;
-
-        if (place && nourris < plafond)
-        {
-            lireEnBoucle (tampon);
-            processeur.processBlock (tampon, midi);
-            nourris += tailleBloc;
-        }
-        else
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-
-        // Once the worker has taken everything played, its snapshot is up to date.
-        const bool toutPris = moteur.ecrits.load() == moteur.lus.load();
+        // The worker has taken everything played: its snapshot is up to date.
         const bool regard = Horloge::now() - dernierRegard > std::chrono::milliseconds (50);
-        if (! regard && ! (toutPris && nourris >= passe))
+        if (! regard && nourris < passe)
             continue;
         dernierRegard = Horloge::now();
 
@@ -150,17 +129,16 @@ void Session::ecouter()
         progression.ecoute (vu.secondesSon, 20.0);
         if (! moteur.ecoute.load())
             break;
-        if (toutPris && nourris >= passe && vu.phase == 0 && vu.secondesEcoulees <= 0.0 && vu.secondesSon <= 0.0)
+        if (nourris >= passe && vu.phase == 0 && vu.secondesEcoulees <= 0.0 && vu.secondesSon <= 0.0)
             throw Echec (Echec::fichier, "aucun son à apprendre dans " + texte::guillemets (entree.chemin)
                                              + " : le fichier est muet ou trop faible");
-        if (toutPris && nourris >= plafond)
+        if (nourris >= plafond)
             throw Echec (Echec::fichier, "l'écoute n'aboutit pas : trop peu de son dans le fichier ("
                                              + texte::nombre (vu.secondesSon, 1) + " s comptées après "
                                              + texte::nombre (secondesJouees(), 0) + " s jouées)");
     }
 
-    // The worker stops capturing first, then designs, then publishes the applied state.
-    if (! attendre ([this] { return instantane().phase == 2; }, 60.0))
+    if (instantane().phase != 2)
         throw Echec (Echec::fichier, "le moteur n'a pas terminé la conception de la correction");
     progression.effacer();
 }

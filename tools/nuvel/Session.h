@@ -31,9 +31,10 @@ public:
     void preparer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages,
                    const std::optional<std::string>& nom);
 
-    /** Plays the file, looping, as fast as the worker consumes the capture, until the listen
-        ends and the correction is published. @throws Echec (fichier) when the file holds no
-        sound the engine can count. */
+    /** Plays the file offline, looping, until the listen ends and the correction is published:
+        the processor's offline path keeps every block waiting for the worker, so the file goes
+        as fast as the worker analyses it. @throws Echec (fichier) when the file holds no sound
+        the engine can count. */
     void ecouter();
 
     /** Hands a saved state to the processor, then sets the command line's parameters again

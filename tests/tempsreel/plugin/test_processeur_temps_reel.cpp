@@ -9,8 +9,8 @@
 TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
 {
     // The host's whole path: processBlock and processBlockBypassed on blocks of every size
-    // from 1 to 4096, with a correction published, Amount and Bypass moved and the sample
-    // rate changed between blocks, as a host does.
+    // from 1 to 4096, with a correction published, Amount and Bypass moved, the sample rate
+    // changed and offline stretches rendered between blocks, as a host does.
     auto p = std::make_unique<MatchProcessor>();
     p->prepareToPlay (48000.0, 4096);
     float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations] {};
@@ -44,6 +44,15 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
             p->reset();
         if (n % 900 == 0)
             p->moteur.publierGains (gains, compensation, 0.5f, 20 + n % 10);
+        if (n % 500 == 0)
+        {
+            // A stretch rendered offline, where the block path waits for the worker; back in
+            // real time, nothing of it is left to wait for.
+            p->setNonRealtime (true);
+            auto horsLigne = tampon;
+            p->processBlock (horsLigne, midi);
+            p->setNonRealtime (false);
+        }
 
         surveillance ([&] {
             if (n % 17 == 0)
