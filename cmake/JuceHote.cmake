@@ -1,0 +1,26 @@
+# JUCE with its plug-in hosting (VST3 and LV2), compiled once for every program that loads the
+# built plug-in as a host would: the host tests and the comparison benchmark. The host is not
+# what these programs examine, the plug-in it loads is: this library keeps the plain Release
+# flags in every build, sanitizer builds included (the directory's sanitizer options are taken
+# off it), so that its command lines are the same everywhere and each build after the first
+# takes it from the compiler cache.
+add_library(juce_hote STATIC)
+set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
+target_link_libraries(juce_hote
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_recommended_config_flags)
+target_compile_definitions(juce_hote PUBLIC
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    # The host's message loop runs for a while between steps, as a DAW's does.
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0)
+# Users get the headers and settings the modules were compiled with, not the modules again.
+target_compile_definitions(juce_hote INTERFACE $<TARGET_PROPERTY:juce_hote,COMPILE_DEFINITIONS>)
+target_include_directories(juce_hote INTERFACE $<TARGET_PROPERTY:juce_hote,INCLUDE_DIRECTORIES>)
