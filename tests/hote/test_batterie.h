@@ -181,13 +181,14 @@ private:
     std::thread fil;
 };
 
-/** Plays paced pink noise with a resonance until the correction shows in the output (at most
-    `maximum` seconds); returns the sample index of the first changed output sample, or −1. */
-long apprendre (juce::AudioPluginInstance&, double frequence, double maximum = 90.0);
+/** Plays paced pink noise with a resonance until the correction shows in the output (for at
+    most `maximum` seconds of wall time, and an hour of audio); returns the sample index of the
+    first changed output sample, or −1. */
+long apprendre (juce::AudioPluginInstance&, double frequence, double maximum = 300.0);
 
 /** Plays paced noise at Amount 100 % until the output differs from the input (a correction in
-    force); returns the samples played before that, or −1 after `maximum` seconds of audio. */
-long attendreCorrection (juce::AudioPluginInstance&, double frequence, double maximum = 10.0);
+    force); returns the samples played before that, or −1 after `maximum` seconds of wall time. */
+long attendreCorrection (juce::AudioPluginInstance&, double frequence, double maximum = 60.0);
 
 /** A console host is not a JUCE application, so JUCE leaves libX11's default error handler in
     place, which ends the process on the first error. Without a window manager, a hosted

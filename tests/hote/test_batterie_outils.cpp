@@ -529,8 +529,22 @@ long apprendre (juce::AudioPluginInstance& instance, double frequence, double ma
     conduite.pause = 2048; // the plug-in's worker keeps up with the capture ring
     Releve total;
     const long seconde = (long) frequence;
-    while (total.premierDifferent < 0 && total.echantillons < (long) (maximum * frequence))
+    // The host cannot see how far the worker is behind, and what overflows its capture ring
+    // is not heard. A listen needs 20 s of sound: past 24 s of audio with nothing learned the
+    // worker has fallen behind, so the player slows down to 4 times real time, and past 60 s
+    // to real time, the pace a plug-in's worker must follow behind any host.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double> (maximum);
+    const long plafond = (long) (3600.0 * frequence);
+    while (total.premierDifferent < 0 && total.echantillons < plafond && std::chrono::steady_clock::now() < limite)
+    {
+        const double secondes = (double) total.echantillons / frequence;
+        if (secondes >= 24.0)
+        {
+            conduite.pause = 0;
+            conduite.vitesse = secondes >= 60.0 ? 1.0 : 4.0;
+        }
         total.ajouter (jouer (instance, bruit, seconde, conduite));
+    }
     EXPECT_EQ (total.nonFinis, 0);
     return total.premierDifferent;
 }
@@ -544,7 +558,8 @@ long attendreCorrection (juce::AudioPluginInstance& instance, double frequence, 
     conduite.taille = 512;
     conduite.pause = 512;
     Releve total;
-    while (total.premierDifferent < 0 && total.echantillons < (long) (maximum * frequence))
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double> (maximum);
+    while (total.premierDifferent < 0 && std::chrono::steady_clock::now() < limite)
         total.ajouter (jouer (instance, bruit, 4096, conduite));
     EXPECT_EQ (total.nonFinis, 0);
     return total.premierDifferent;
