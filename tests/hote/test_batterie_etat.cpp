@@ -223,6 +223,6 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         EXPECT_TRUE (c.nuvel->isEquivalentTo (b.nuvel.get(), false))
             << "first reload: " << b.nuvel->toString() << "\nsecond: " << c.nuvel->toString();
     }
-    std::printf ("%s: %zu states saved while playing, %d learned and audible ones reloaded with their correction\n",
+    std::printf ("%s: %zu states saved while playing reloaded, %d learned and audible ones with their correction\n",
                  hote::nomFormat (GetParam()), etats.size(), apprisRecharges);
 }
