@@ -155,7 +155,7 @@ TEST_P (ApprentissageHote, ApprendReconnaitEtCorrigeALaMemeSonie)
     // Until the listen ends the output is the input, bit for bit; the correction cannot come
     // before 20 s of sound have been heard.
     const long fin = apprendre (*instance, frequence);
-    ASSERT_GE (fin, 0) << "no correction after 90 s of audio";
+    ASSERT_GE (fin, 0) << "no correction: the listen never ended";
     EXPECT_GE (fin, (long) (20.0 * frequence)) << "the listen ended after " << (double) fin / frequence << " s";
 
     // The 3 s fade, then six seconds of the corrected track.

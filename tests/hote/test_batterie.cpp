@@ -49,13 +49,19 @@ std::string nomTaille (int taille)
     again for each rate), with the parameters automated throughout; checks each configuration
     with `verifier` and returns the whole. With `correction`, each preparation must bring the
     learned correction back before the automation starts. The player sleeps a little now and
-    then, so that the plug-in's worker runs alongside as it does behind a real host. */
+    then, so that the plug-in's worker runs alongside as it does behind a real host.
+
+    Each configuration opens on a short stretch at Amount 100 % with the bypass off (the
+    automation held meanwhile), so that whatever the automation left, the correction when
+    there is one is heard in every configuration. Then the automation runs free; every fourth
+    block the player waits for it to have made its changes for the blocks so far, so that
+    however the threads are scheduled it moves the parameters at least that often. */
 template <typename Verification>
 Releve balayer (juce::AudioPluginInstance& instance, int canaux, bool correction, Verification&& verifier)
 {
     Releve total;
     std::uint32_t graine = 1;
-    long changements = 0;
+    long changements = 0, attendus = 0;
     for (double frequence : frequences)
     {
         repreparer (instance, frequence);
@@ -65,19 +71,38 @@ Releve balayer (juce::AudioPluginInstance& instance, int canaux, bool correction
 
         std::atomic<long> blocs { 0 };
         Automation automation (instance, blocs, graine + 99u * (std::uint32_t) canaux);
+        const Observateur suivre = [&] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, long)
+        {
+            // Called between two blocks, before this one is counted: the count stands still.
+            const long vus = blocs.load();
+            if (vus > 0 && vus % 4 == 0)
+            {
+                EXPECT_TRUE (automation.attendre (vus)) << "the automation thread stopped following the blocks";
+                ++attendus;
+            }
+        };
         Bruit bruit (frequence, false, graine);
         for (int taille : tailles)
         {
             auto conduite = conduitePour (taille, ++graine);
             conduite.pause = 2048;
-            const auto releve = jouer (instance, bruit, longueurPour (taille, frequence), conduite, &blocs);
+
+            automation.retenir();
+            hote::regler (instance, "Amount", 100.0f);
+            hote::regler (instance, "Bypass", 0.0f);
+            const long ouverture = std::max<long> ((long) (0.02 * frequence), 2L * (taille > 0 ? taille : tailleMax));
+            auto releve = jouer (instance, bruit, ouverture, conduite, &blocs);
+            automation.relacher();
+
+            ++conduite.graine;
+            releve.ajouter (jouer (instance, bruit, longueurPour (taille, frequence), conduite, &blocs, suivre));
             verifier (releve, frequence, taille);
             total.ajouter (releve);
         }
         changements += automation.changements();
     }
-    // With blocks of a few samples the automation cannot follow every block; it still moves a lot.
-    EXPECT_GT (changements, std::min<long> (total.blocs / 4, 2000)) << "the parameters barely moved";
+    EXPECT_GT (attendus, 0);
+    EXPECT_GE (changements, attendus) << "the parameters barely moved";
     return total;
 }
 
@@ -159,8 +184,8 @@ TEST_P (Batterie, AvecUneCorrectionDansToutesLesConfigurations)
                                                << r.tempsReel.liberations << " frees, " << r.tempsReel.verrous << " locks in Nuvel's code";
             corriges += r.differents > 0 ? 1 : 0;
         });
-        // The correction was really running (the automation leaves it at 0 % or bypassed at times).
-        EXPECT_GT (corriges, (long) (std::size (frequences) * std::size (tailles)) / 2) << canaux << " ch";
+        // The correction was running in every configuration (at least while it opened at 100 %).
+        EXPECT_EQ (corriges, (long) (std::size (frequences) * std::size (tailles))) << canaux << " ch";
         rapporter ("corrected", GetParam(), canaux, total);
     }
 }

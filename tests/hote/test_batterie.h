@@ -129,7 +129,8 @@ Releve jouer (juce::AudioPluginInstance&, Source& source, long n, const Conduite
               std::atomic<long>* compteurBlocs = nullptr, const Observateur& apres = {});
 
 /** A host thread that sets random values across the whole range of the five parameters, one
-    or more for every block the audio thread plays (it follows `compteurBlocs`). */
+    or more each time it sees that the audio thread has played (it follows `compteurBlocs`, and
+    may see several blocks at once). */
 class Automation
 {
 public:
@@ -137,9 +138,21 @@ public:
     ~Automation();
     long changements() const noexcept { return nombre.load(); }
 
+    /** Waits (at most 60 s) until the thread has made its changes for the count of blocks
+        `bloc`, which must stand still meanwhile (the audio thread calls this between two
+        blocks); false when it did not. Each such wait at a new count means at least one
+        more change. */
+    bool attendre (long bloc) const;
+
+    /** While held, the thread makes no change (it still follows the blocks); `retenir`
+        returns once no change is under way. */
+    void retenir();
+    void relacher() noexcept { retenue.store (false); }
+
 private:
-    std::atomic<bool> arret { false };
-    std::atomic<long> nombre { 0 };
+    std::atomic<bool> arret { false }, retenue { false };
+    std::atomic<long> nombre { 0 }, vu { 0 };
+    std::atomic<long>& compteur;
     std::thread fil;
 };
 
@@ -168,13 +181,14 @@ private:
     std::thread fil;
 };
 
-/** Plays paced pink noise with a resonance until the correction shows in the output (at most
-    `maximum` seconds); returns the sample index of the first changed output sample, or −1. */
-long apprendre (juce::AudioPluginInstance&, double frequence, double maximum = 90.0);
+/** Plays paced pink noise with a resonance until the correction shows in the output (for at
+    most `maximum` seconds of wall time, and an hour of audio); returns the sample index of the
+    first changed output sample, or −1. */
+long apprendre (juce::AudioPluginInstance&, double frequence, double maximum = 300.0);
 
 /** Plays paced noise at Amount 100 % until the output differs from the input (a correction in
-    force); returns the samples played before that, or −1 after `maximum` seconds of audio. */
-long attendreCorrection (juce::AudioPluginInstance&, double frequence, double maximum = 10.0);
+    force); returns the samples played before that, or −1 after `maximum` seconds of wall time. */
+long attendreCorrection (juce::AudioPluginInstance&, double frequence, double maximum = 60.0);
 
 /** A console host is not a JUCE application, so JUCE leaves libX11's default error handler in
     place, which ends the process on the first error. Without a window manager, a hosted

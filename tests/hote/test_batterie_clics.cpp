@@ -60,7 +60,8 @@ struct Ecoute
 
 /** One step of the script: plays `secondes` of the sine; returns the output's peak over the
     last 0.1 s, and counts into `ecarts` the samples that differ from the input after
-    `egalApres` seconds (when not negative). */
+    `egalApres` seconds (when not negative). With `vitesse`, plays at that multiple of real
+    time instead of as fast as the worker allows. */
 struct Etape
 {
     double crete = 0;
@@ -68,7 +69,7 @@ struct Etape
 };
 
 Etape tenir (juce::AudioPluginInstance& instance, Sinus& sinus, Ecoute& ecoute, double secondes,
-             double egalApres = -1.0, bool bypassHote = false, int taille = 512)
+             double egalApres = -1.0, bool bypassHote = false, int taille = 512, double vitesse = 0.0)
 {
     Etape etape;
     const long n = (long) (secondes * frequence);
@@ -77,7 +78,8 @@ Etape tenir (juce::AudioPluginInstance& instance, Sinus& sinus, Ecoute& ecoute, 
     Conduite conduite;
     conduite.taille = taille;
     conduite.periodeBypass = bypassHote ? 1 : 0;
-    conduite.pause = 1024;
+    conduite.pause = vitesse > 0.0 ? 0 : 1024;
+    conduite.vitesse = vitesse;
     const auto releve = jouer (instance, sinus, n, conduite, nullptr,
                                [&] (const juce::AudioBuffer<float>& entree, const juce::AudioBuffer<float>& sortie, long position)
     {
@@ -164,15 +166,18 @@ TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
     }
 
     // Hand-offs of new corrections: a family chosen by hand (0.8 s cross-fade), at 100 % and at
-    // 200 %, then the saved state loaded back (0.12 s cross-fade).
+    // 200 %, then the saved state loaded back (0.12 s cross-fade). The worker designs each in
+    // its own time: these holds play in real time, as behind a sound card, so that it has the
+    // hold's whole length of wall time to hand over, and the cross-fade runs its course inside
+    // the hold rather than wherever a fast player happens to be.
     hote::regler (*instance, "Famille", 5.0f);
-    noter (tenir (*instance, sinus, ecoute, 1.5));
+    noter (tenir (*instance, sinus, ecoute, 1.5, -1.0, false, 512, 1.0));
     hote::regler (*instance, "Amount", 200.0f);
-    noter (tenir (*instance, sinus, ecoute, 0.6));
+    noter (tenir (*instance, sinus, ecoute, 0.6, -1.0, false, 512, 1.0));
     hote::regler (*instance, "Famille", 13.0f);
-    noter (tenir (*instance, sinus, ecoute, 1.5));
+    noter (tenir (*instance, sinus, ecoute, 1.5, -1.0, false, 512, 1.0));
     instance->setStateInformation (etatAvant.getData(), (int) etatAvant.getSize());
-    noter (tenir (*instance, sinus, ecoute, 0.6));
+    noter (tenir (*instance, sinus, ecoute, 0.6, -1.0, false, 512, 1.0));
 
     // The sine's step is 2 A sin(π f / fs). In steady state the output is the same sine scaled
     // by the plug-in's gain at f, so its step is at most that step times the largest gain

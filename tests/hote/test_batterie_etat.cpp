@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -73,8 +74,8 @@ struct Recharge
 
 /** Loads a state into a fresh instance and plays until its worker has taken the profile over
     and designed for the saved settings (when something was learned), and the output has
-    changed when the correction should be heard (a minute of audio at most: the worker may be
-    slow under a sanitizer). An instance that holds a learned profile does not listen, so a
+    changed when the correction should be heard (five minutes at most: the worker may be
+    slow under a sanitizer on a loaded machine). An instance that holds a learned profile does not listen, so a
     correction heard comes from the state. */
 Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
 {
@@ -92,6 +93,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
                      && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
     const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0;
     const auto* apprisAttendu = attendu != nullptr ? attendu->getChildByName ("APPRIS") : nullptr;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (300);
     do
     {
         // Saves all along: the worker takes the profile over in the meantime, and every save,
@@ -104,7 +106,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
         if (a == nullptr || apprisAttendu == nullptr || a->getBoolAttribute ("appris") != appris
             || a->getStringAttribute ("spectre") != apprisAttendu->getStringAttribute ("spectre"))
             ++r.perdus;
-    } while (r.nuvel != nullptr && r.releve.echantillons < (long) (60 * frequence)
+    } while (r.nuvel != nullptr && std::chrono::steady_clock::now() < limite && r.releve.echantillons < (long) (3600 * frequence)
              && (r.releve.echantillons < (long) (0.3 * frequence)
                  || (appris && ! memesReglages (*r.nuvel)) || (audible && r.releve.differents == 0)));
     return r;
@@ -128,7 +130,9 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         Lecture lecture (*instance);
         const char* const noms[] = { "Voix lead", "Basse", "Mix bus", "Piste 12", "Nappe", "Overheads" };
         int appris = 0;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+        // Under a sanitizer on a loaded machine the listen may take many minutes; the loop
+        // ends as soon as enough states are kept.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (600);
         for (int tour = 0; (int) etats.size() < voulus || appris < voulus / 3; ++tour)
         {
             if (std::chrono::steady_clock::now() > limite)
@@ -154,6 +158,17 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         EXPECT_EQ (lecture.nonFinis.load(), 0);
         EXPECT_EQ (lecture.tempsReel.load(), 0) << "allocations or locks in Nuvel's code on the audio thread";
         EXPECT_GE (appris, voulus / 3) << "the plug-in did not learn in " << lecture.secondes.load() << " s of audio";
+    }
+
+    // Every state is reloaded twice, which a sanitizer makes slow: a scaled battery reloads
+    // fewer, spread evenly from the first (nothing learned yet) to the last (learned).
+    if (const int gardes = std::max (6, (int) std::lround ((double) etats.size() * echelle()));
+        echelle() < 1.0 && gardes < (int) etats.size())
+    {
+        std::vector<juce::MemoryBlock> choisis;
+        for (int k = 0; k < gardes; ++k)
+            choisis.push_back (etats[(size_t) std::lround ((double) k * (double) (etats.size() - 1) / (double) (gardes - 1))]);
+        etats = std::move (choisis);
     }
 
     int apprisRecharges = 0;
@@ -208,6 +223,6 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         EXPECT_TRUE (c.nuvel->isEquivalentTo (b.nuvel.get(), false))
             << "first reload: " << b.nuvel->toString() << "\nsecond: " << c.nuvel->toString();
     }
-    std::printf ("%s: %zu states saved while playing, %d learned and audible ones reloaded with their correction\n",
+    std::printf ("%s: %zu states saved while playing reloaded, %d learned and audible ones with their correction\n",
                  hote::nomFormat (GetParam()), etats.size(), apprisRecharges);
 }

@@ -401,6 +401,7 @@ Releve jouer (juce::AudioPluginInstance& instance, Source& source, long n, const
 //==============================================================================================
 
 Automation::Automation (juce::AudioPluginInstance& instance, std::atomic<long>& compteurBlocs, std::uint32_t graine, bool bypass)
+    : compteur (compteurBlocs)
 {
     std::vector<juce::AudioProcessorParameter*> parametres;
     for (const char* nom : { "Amount", "Bypass", "Famille", "Cible", "Pente" })
@@ -414,25 +415,26 @@ Automation::Automation (juce::AudioPluginInstance& instance, std::atomic<long>& 
         std::mt19937 alea (graine);
         std::uniform_real_distribution<float> loi (0.0f, 1.0f);
         std::uniform_int_distribution<int> loiParametre (0, (int) parametres.size() - 1);
-        long vu = compteurBlocs.load();
+        vu.store (compteurBlocs.load());
         while (! arret.load())
         {
             const long maintenant = compteurBlocs.load (std::memory_order_acquire);
-            if (maintenant == vu)
+            if (maintenant == vu.load())
             {
                 std::this_thread::sleep_for (std::chrono::microseconds (50));
                 continue;
             }
-            vu = maintenant;
             // One to three parameters per block, each anywhere in its range; the bypass is a
             // switch, on or off (an LV2 host turns any value but 0 into "off").
-            for (int k = 1 + (int) (alea() % 3); k > 0; --k)
-            {
-                auto* p = parametres[(size_t) loiParametre (alea)];
-                const float v = loi (alea);
-                p->setValueNotifyingHost (p == interrupteur ? (v < 0.5f ? 0.0f : 1.0f) : v);
-                nombre.fetch_add (1);
-            }
+            if (! retenue.load())
+                for (int k = 1 + (int) (alea() % 3); k > 0; --k)
+                {
+                    auto* p = parametres[(size_t) loiParametre (alea)];
+                    const float v = loi (alea);
+                    p->setValueNotifyingHost (p == interrupteur ? (v < 0.5f ? 0.0f : 1.0f) : v);
+                    nombre.fetch_add (1);
+                }
+            vu.store (maintenant);
         }
     });
 }
@@ -442,6 +444,29 @@ Automation::~Automation()
     arret.store (true);
     if (fil.joinable())
         fil.join();
+}
+
+bool Automation::attendre (long bloc) const
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (vu.load() < bloc)
+    {
+        if (std::chrono::steady_clock::now() > limite)
+            return false;
+        std::this_thread::sleep_for (std::chrono::microseconds (20));
+    }
+    return true;
+}
+
+void Automation::retenir()
+{
+    retenue.store (true);
+    // A change decided before the hold may still be under way: once the thread has seen one
+    // more count of blocks, or a minute has passed, it is over. The count is moved here only
+    // when it stands still, which the caller ensures by holding between two blocks.
+    const long bloc = compteur.fetch_add (1) + 1;
+    if (! attendre (bloc))
+        ADD_FAILURE() << "the automation thread stopped following the blocks";
 }
 
 Lecture::Lecture (juce::AudioPluginInstance& i, std::uint32_t graine, double vitesse)
@@ -504,8 +529,22 @@ long apprendre (juce::AudioPluginInstance& instance, double frequence, double ma
     conduite.pause = 2048; // the plug-in's worker keeps up with the capture ring
     Releve total;
     const long seconde = (long) frequence;
-    while (total.premierDifferent < 0 && total.echantillons < (long) (maximum * frequence))
+    // The host cannot see how far the worker is behind, and what overflows its capture ring
+    // is not heard. A listen needs 20 s of sound: past 24 s of audio with nothing learned the
+    // worker has fallen behind, so the player slows down to 4 times real time, and past 60 s
+    // to real time, the pace a plug-in's worker must follow behind any host.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double> (maximum);
+    const long plafond = (long) (3600.0 * frequence);
+    while (total.premierDifferent < 0 && total.echantillons < plafond && std::chrono::steady_clock::now() < limite)
+    {
+        const double secondes = (double) total.echantillons / frequence;
+        if (secondes >= 24.0)
+        {
+            conduite.pause = 0;
+            conduite.vitesse = secondes >= 60.0 ? 1.0 : 4.0;
+        }
         total.ajouter (jouer (instance, bruit, seconde, conduite));
+    }
     EXPECT_EQ (total.nonFinis, 0);
     return total.premierDifferent;
 }
@@ -519,7 +558,8 @@ long attendreCorrection (juce::AudioPluginInstance& instance, double frequence, 
     conduite.taille = 512;
     conduite.pause = 512;
     Releve total;
-    while (total.premierDifferent < 0 && total.echantillons < (long) (maximum * frequence))
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double> (maximum);
+    while (total.premierDifferent < 0 && std::chrono::steady_clock::now() < limite)
         total.ajouter (jouer (instance, bruit, 4096, conduite));
     EXPECT_EQ (total.nonFinis, 0);
     return total.premierDifferent;

@@ -47,22 +47,27 @@ float ecartMax (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
     return ecart;
 }
 
-/** Plays `source` through the instance a quarter of a second at a time, pausing so that the
-    plug-in's worker keeps up with its capture as it would at the pace of a sound card, until
-    the output first differs from the input (the plug-in applies a correction) or the signal
-    ends. Returns whether it changed. */
-bool jouerJusquACorrection (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& source)
+/** Plays `source` through the instance until the output first differs from the input (the
+    plug-in applies a correction) or the signal ends; returns whether it changed. The first
+    `rapides` seconds go a quarter of a second at a time with a pause after each, about 16
+    times real time, which the plug-in's worker follows on an idle machine; the rest goes one
+    block at a time with the same pause after each, slower than a sound card, so that however
+    busy the machine the worker takes every sample and has the time to act. */
+bool jouerJusquACorrection (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& source, double rapides = 0.0)
 {
     const int morceau = (int) (0.25 * frequence);
-    for (int debut = 0; debut + morceau <= source.getNumSamples(); debut += morceau)
+    const int finRapide = (int) (rapides * frequence);
+    for (int debut = 0; debut < source.getNumSamples();)
     {
-        juce::AudioBuffer<float> entree (2, morceau);
+        const int n = std::min (debut < finRapide ? morceau : bloc, source.getNumSamples() - debut);
+        juce::AudioBuffer<float> entree (2, n);
         for (int c = 0; c < 2; ++c)
-            entree.copyFrom (c, 0, source, c, debut, morceau);
+            entree.copyFrom (c, 0, source, c, debut, n);
         auto sortie = entree;
         hote::traiter (instance, sortie, bloc);
         if (ecartMax (entree, sortie) > 0)
             return true;
+        debut += n;
         std::this_thread::sleep_for (std::chrono::milliseconds (15));
     }
     return false;
@@ -105,8 +110,9 @@ TEST_P (EtatHote, ProjetRestaureSonneDeMeme)
     hote::regler (*original, "Cible", 3.0f);
     hote::regler (*original, "Pente", -4.5f);
 
-    // About 20 s of sound end the listen; then the correction fades in over 3 s.
-    ASSERT_TRUE (jouerJusquACorrection (*original, signal (7, 40.0))) << "the plug-in did not learn";
+    // About 20 s of sound end the listen; then the correction fades in over 3 s. Should the
+    // worker have fallen behind the quick first 24 s, the slow rest lets it catch up.
+    ASSERT_TRUE (jouerJusquACorrection (*original, signal (7, 60.0), 24.0)) << "the plug-in did not learn";
     auto fondu = signal (8, 3.5);
     hote::traiter (*original, fondu, bloc);
 
@@ -119,7 +125,8 @@ TEST_P (EtatHote, ProjetRestaureSonneDeMeme)
     restaure->setStateInformation (etat.getData(), (int) etat.getSize());
 
     // The worker takes the profile over and fades its correction in over 0.12 s (10 s of
-    // sound are too few for a listen of its own to end).
+    // sound are too few for a listen of its own to end), played slowly enough that it has the
+    // time to, however busy the machine.
     ASSERT_TRUE (jouerJusquACorrection (*restaure, signal (9, 10.0))) << "the restored correction never came";
     auto reprise = signal (10, 0.5);
     hote::traiter (*restaure, reprise, bloc);

@@ -276,12 +276,15 @@ TEST (Nuvel, InterrompuNeLaisseRien)
         ::_exit (127);
     }
     // Once the temporary output exists the run is under way.
-    for (int i = 0; i < 2000 && d.fichiers().size() < 2; ++i)
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (d.fichiers().size() < 2 && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    const bool enCours = d.fichiers().size() >= 2;
     ::kill (pid, SIGINT);
     int statut = 0;
     ::waitpid (pid, &statut, 0);
 
+    EXPECT_TRUE (enCours) << "the temporary output never appeared: the interruption came before the work";
     EXPECT_TRUE (WIFSIGNALED (statut) && WTERMSIG (statut) == SIGINT);
     EXPECT_EQ (d.fichiers(), (std::vector<std::string> { "long.wav" }));
 }

@@ -34,6 +34,31 @@ inline void pomper (int ms)
             juce::Thread::sleep (2);
 }
 
+/** Runs the message loop until `condition` holds, for at most `ms` milliseconds; returns
+    whether it held. A loaded machine only makes it take longer. */
+template <typename Condition>
+bool pomperJusqua (Condition&& condition, int ms)
+{
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= fin)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+/** Delivers every message already waiting in the queue (for at most `ms` milliseconds). */
+inline void viderFile (int ms = 10000)
+{
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() < fin)
+    {
+    }
+}
+
 /** Counts what the host would hear from the processor. */
 struct Hote final : juce::AudioProcessorListener
 {

@@ -2,6 +2,7 @@
 // its own: play a track, let the plug-in learn it, recognise it, design a correction and fade
 // it in, then check that the output moved toward the target slope at the same loudness.
 
+#include "AideCapture.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,6 @@ void jouer (MatchProcessor& p, Bruit& bruit, double secondes, Enregistrement* en
 {
     juce::AudioBuffer<float> tampon (2, tailleBloc);
     juce::MidiBuffer midi;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     for (int fait = 0; fait < (int) (secondes * frequence); fait += tailleBloc)
     {
         for (int j = 0; j < tailleBloc; ++j)
@@ -109,9 +109,8 @@ void jouer (MatchProcessor& p, Bruit& bruit, double secondes, Enregistrement* en
             enregistrement->sortieD.insert (enregistrement->sortieD.end(), tampon.getReadPointer (1), tampon.getReadPointer (1) + tailleBloc);
         }
 
-        while (p.moteur.ecoute.load() && p.moteur.ecrits.load() - p.moteur.lus.load() > (std::uint64_t) frequence / 2
-               && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (! aide::laisserLeTravailleurSuivre (p, frequence))
+            return;
     }
 }
 

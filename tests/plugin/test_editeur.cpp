@@ -423,7 +423,9 @@ TEST_F (Editeur, ReecouterDemandeUneSeuleFois)
     EXPECT_FALSE (processeur.moteur.demandeReecoute.load());
     c.boutonReecouter.triggerClick();
     c.boutonReecouter.triggerClick();
-    aide::pomper (50);
+    // The clicks arrive as messages: once the first has set the request, the second is delivered too.
+    ASSERT_TRUE (aide::pomperJusqua ([&] { return processeur.moteur.demandeReecoute.load(); }, 10000));
+    aide::viderFile();
     EXPECT_TRUE (processeur.moteur.demandeReecoute.exchange (false));
     EXPECT_FALSE (processeur.moteur.demandeReecoute.load());
 }
@@ -434,8 +436,8 @@ TEST_F (Editeur, LeMinuteurRafraichitSansAide)
     EXPECT_FALSE (c.vue.courbePrete);
     valeursAudio (1.0f);
     publier (instantaneAppris(), 8);
-    // About three ticks of 66 ms.
-    aide::pomper (250);
+    // A tick every 66 ms, however late on a loaded machine.
+    EXPECT_TRUE (aide::pomperJusqua ([&] { return c.vue.courbePrete && c.generationVue == 8; }, 30000));
     EXPECT_TRUE (c.vue.courbePrete);
     EXPECT_EQ (c.generationVue, 8);
 }

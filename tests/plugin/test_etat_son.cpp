@@ -2,6 +2,7 @@
 // its state is saved and loaded into a fresh processor, whose worker takes the profile over
 // without listening again; both then give the same output for the same input.
 
+#include "AideCapture.h"
 #include "AideEtat.h"
 
 #include <algorithm>
@@ -59,7 +60,6 @@ void jouer (MatchProcessor& p, Signal& signal, double secondes, std::vector<floa
 {
     juce::AudioBuffer<float> tampon (2, tailleBloc);
     juce::MidiBuffer midi;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     for (int fait = 0; fait < (int) (secondes * frequence); fait += tailleBloc)
     {
         signal.remplir (tampon);
@@ -67,9 +67,8 @@ void jouer (MatchProcessor& p, Signal& signal, double secondes, std::vector<floa
         if (sortie != nullptr)
             for (int c = 0; c < 2; ++c)
                 sortie->insert (sortie->end(), tampon.getReadPointer (c), tampon.getReadPointer (c) + tailleBloc);
-        while (p.moteur.ecoute.load() && p.moteur.ecrits.load() - p.moteur.lus.load() > (std::uint64_t) frequence / 2
-               && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (! aide::laisserLeTravailleurSuivre (p, frequence))
+            return;
     }
 }
 

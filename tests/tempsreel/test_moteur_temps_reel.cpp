@@ -66,6 +66,18 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
         }
     });
 
+    // The audio thread must see at least one hand-off, however late the writer starts on a
+    // loaded machine: the walk begins once the first one is published.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (moteur->generation.load() < 2 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    if (moteur->generation.load() < 2)
+    {
+        fini.store (true);
+        ecrivain.join();
+        FAIL() << "the writer never published";
+    }
+
     const int plus = 4096;
     std::vector<float> gauche ((size_t) plus), droite ((size_t) plus);
     const double frequences[] = { 44100.0, 96000.0, 22050.0, 8000.0, 1.0, 768000.0, 48000.0 };

@@ -4,11 +4,13 @@
 #include "Texte.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +24,52 @@ constexpr int nbPlaces = 8;
 std::array<std::array<char, PATH_MAX>, nbPlaces> enCours {};
 volatile std::sig_atomic_t occupee[nbPlaces] {};
 
+/** Temporary files being created and not yet in the list. The creating thread holds the
+    interruption signals back meanwhile; a signal another thread takes waits here until the
+    new file is listed (a few system calls), so that it is removed too. */
+std::atomic<int> enCreation { 0 };
+static_assert (std::atomic<int>::is_always_lock_free);
+
 extern "C" void surInterruption (int signal)
 {
+    while (enCreation.load() != 0)
+    {
+    }
     for (int i = 0; i < nbPlaces; ++i)
         if (occupee[i])
             ::unlink (enCours[(size_t) i].data());
     std::signal (signal, SIG_DFL);
     std::raise (signal);
 }
+
+/** Holds SIGINT, SIGTERM and SIGHUP back on the calling thread, and marks a creation under
+    way, for its lifetime: a signal that arrives meanwhile is delivered once the new file is
+    in the list. */
+class CreationProtegee
+{
+public:
+    CreationProtegee()
+    {
+        sigset_t signaux;
+        sigemptyset (&signaux);
+        for (int s : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&signaux, s);
+        pthread_sigmask (SIG_BLOCK, &signaux, &avant);
+        enCreation.fetch_add (1);
+    }
+
+    ~CreationProtegee()
+    {
+        enCreation.fetch_sub (1);
+        pthread_sigmask (SIG_SETMASK, &avant, nullptr);
+    }
+
+    CreationProtegee (const CreationProtegee&) = delete;
+    CreationProtegee& operator= (const CreationProtegee&) = delete;
+
+private:
+    sigset_t avant {};
+};
 
 std::string message (int erreur)
 {
@@ -85,6 +125,8 @@ FichierProvisoire::FichierProvisoire (const std::string& destination) : cible (d
     if (provisoire.size() >= PATH_MAX)
         throw Echec (Echec::fichier, "chemin trop long : " + texte::guillemets (cible));
 
+    // From its creation to its place in the list, an interruption cannot leave the file behind.
+    const CreationProtegee protection;
     for (int i = 0; i < nbPlaces; ++i)
         if (! occupee[i])
         {
