@@ -8,11 +8,15 @@
 // The wavefront: at step t, band i works on sample t − i. Groups of W consecutive bands share
 // a vector (lanes: band, channel); within a group band i + 1 takes the output band i made one
 // step earlier, and the lowest band of a group takes the highest output of the group below.
-// Every band thus sees its samples in order, with its own coefficients, and does exactly the
-// operations of the plain loop: only independent bells are interleaved.
+// Every band thus sees its samples in order, with its own coefficients, and does the
+// operations of the plain loop: only independent bells are interleaved. The baseline kernel
+// does them exactly as written; the wide kernels fuse the filter's multiply-adds (one rounding
+// instead of two), so that their outputs may differ from the plain loop's by a few units in
+// the last place of a float while their states, coefficients, glides and chunks are the same.
 
-// The including file provides NoyauCloches.h, <utility> and, for AVX-512, <immintrin.h>
-// before opening its namespaces.
+// The including file provides NoyauCloches.h, <utility> and, for the wide kernels,
+// <immintrin.h> before opening its namespaces. It defines NOYAU_FUSIONNE when it is built with
+// FMA and its kernel may fuse multiply-adds.
 
 /** Vector types for W bands: V holds the doubles, M a lane mask, F the floats, H one double
     per band. */
@@ -67,6 +71,42 @@ struct NoyauGenerique
         return v;
     }
     static void ranger (double* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+
+    /** Whether this build fuses the bells' multiply-adds: only the wide kernels, built with
+        FMA, do; the baseline kernel keeps the plain loop's two roundings. */
+#if defined(NOYAU_FUSIONNE)
+    static constexpr bool fusion = W > 1;
+#else
+    static constexpr bool fusion = false;
+#endif
+
+    /** a × b + c, rounded once. */
+    static V fusionner (V a, V b, V c) noexcept
+    {
+#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
+        if constexpr (W == 4)
+            return _mm512_fmadd_pd (a, b, c);
+#endif
+#if defined(NOYAU_FUSIONNE)
+        if constexpr (W == 2)
+            return _mm256_fmadd_pd (a, b, c);
+#endif
+        return a * b + c;
+    }
+    /** 2 × a − b, rounded once (2 × a itself is exact). */
+    static V fusionnerMoins (V a, V b) noexcept
+    {
+        const V deux = V {} + 2.0;
+#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
+        if constexpr (W == 4)
+            return _mm512_fmsub_pd (deux, a, b);
+#endif
+#if defined(NOYAU_FUSIONNE)
+        if constexpr (W == 2)
+            return _mm256_fmsub_pd (deux, a, b);
+#endif
+        return 2.0 * a - b;
+    }
 
     /** The output of a bell is stored as float before the next bell reads it. */
     static V arrondir (V y) noexcept
@@ -175,11 +215,26 @@ struct NoyauGenerique
         }
 
         const V u = x - s2;
-        const V bp = a1 * s1 + a2 * u;
-        const V lp = s2 + a2 * s1 + a3 * u;
-        V n1 = 2.0 * bp - s1;
-        V n2 = 2.0 * lp - s2;
-        v.sorties[p] = arrondir (x + m1 * bp);
+        V bp, lp, n1, n2;
+        if constexpr (fusion)
+        {
+            // The same operations with one rounding per multiply-add, ordered so that the
+            // input x, which arrives last, goes through as few of them as possible. 2 × bp
+            // is exact, so the new memories round exactly as the separate forms would.
+            bp = fusionner (a2, u, a1 * s1);
+            lp = fusionner (a3, u, fusionner (a2, s1, s2));
+            n1 = fusionnerMoins (bp, s1);
+            n2 = fusionnerMoins (lp, s2);
+            v.sorties[p] = arrondir (fusionner (m1, bp, x));
+        }
+        else
+        {
+            bp = a1 * s1 + a2 * u;
+            lp = s2 + a2 * s1 + a3 * u;
+            n1 = 2.0 * bp - s1;
+            n2 = 2.0 * lp - s2;
+            v.sorties[p] = arrondir (x + m1 * bp);
+        }
 
         if (Bords)
         {
