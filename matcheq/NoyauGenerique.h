@@ -179,7 +179,7 @@ struct NoyauGenerique
     /** Group p at step t: its W bands each take one sample (band b0 + l the sample
         t − b0 − l) from `x`, the outputs of the band below one step ago. */
     template <bool Glissement, bool Bords>
-    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x) noexcept
+    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x, V& sortie) noexcept
     {
         const int b0 = W * p;
         const V s1 = charger (memoires.s1[b0]);
@@ -225,7 +225,7 @@ struct NoyauGenerique
             lp = fusionner (a3, u, fusionner (a2, s1, s2));
             n1 = fusionnerMoins (bp, s1);
             n2 = fusionnerMoins (lp, s2);
-            v.sorties[p] = arrondir (fusionner (m1, bp, x));
+            sortie = arrondir (fusionner (m1, bp, x));
         }
         else
         {
@@ -233,7 +233,7 @@ struct NoyauGenerique
             lp = s2 + a2 * s1 + a3 * u;
             n1 = 2.0 * bp - s1;
             n2 = 2.0 * lp - s2;
-            v.sorties[p] = arrondir (x + m1 * bp);
+            sortie = arrondir (x + m1 * bp);
         }
 
         if (Bords)
@@ -248,12 +248,100 @@ struct NoyauGenerique
         ranger (memoires.s2[b0], n2);
     }
 
-    template <bool Glissement>
+    /** After the groups of step t: the chunk-end check of the band at sample 31 of some
+        chunk, and the output of the highest band. */
+    static void finirEtape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    {
+        const int n = v.n, derniere = v.nbBandes - 1;
+
+        // Exactly one band is at sample 31 of some chunk at each step: when that is the
+        // end of a chunk other than the last, its memories must be finite to go on.
+        const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
+        const int jb = t - b;
+        if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
+            for (int c = 0; c < 2; ++c)
+            {
+                double& s1 = memoires.s1[b][c];
+                double& s2 = memoires.s2[b][c];
+                if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
+                    s1 = s2 = 0.0;
+            }
+
+        const int j = t - derniere;
+        if (j >= 0)
+        {
+            const V& y = v.sorties[derniere / W];
+            const int voie = 2 * (derniere % W);
+            plan.sortie[2 * j] = y[voie];
+            plan.sortie[2 * j + 1] = y[voie + 1];
+        }
+    }
+
+    /** One step of group p, its input taken from the outputs of the step before. */
+    template <bool Glissement, bool Bords>
+    static void avancer (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t) noexcept
+    {
+        const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
+                           : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
+        etape<Glissement, Bords> (v, plan, memoires, p, t, x, v.sorties[p]);
+    }
+
+    /** Steps `debut` to `fin` − 1, all G groups on samples of the call: a loop with no
+        bounds to work out, unrolled over the groups, the groups' outputs kept in registers. */
+    template <int G>
+    static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
+    {
+        V y[G];
+#pragma GCC unroll 32
+        for (int p = 0; p < G; ++p)
+            y[p] = v.sorties[p];
+        for (int t = debut; t < fin; ++t)
+        {
+            // Highest group first: each group reads the output of the one below before that
+            // one moves on.
+#pragma GCC unroll 32
+            for (int p = G - 1; p >= 0; --p)
+            {
+                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), y[0])
+                                   : entreeGroupe (y[p - 1], y[p]);
+                etape<false, false> (v, plan, memoires, p, t, x, y[p]);
+            }
+            v.sorties[G - 1] = y[G - 1];
+            finirEtape (v, plan, memoires, t);
+        }
+#pragma GCC unroll 32
+        for (int p = 0; p < G; ++p)
+            v.sorties[p] = y[p];
+    }
+
+    /** Where every group has all its lanes on samples of the call: from the step the highest
+        group's highest lane reaches sample 0 to the one the lowest band reaches n − 1. */
+    static int milieuDebut (const Vague& v) noexcept { return W * v.nbGroupes - 1; }
+
+    /** Whether the steps of `milieu` are worth a loop of their own: a wide kernel, nearly all
+        the bands running (their number fixed at compile time) and at least a chunk of them. */
+    static bool avecMilieu (const Vague& v) noexcept
+    {
+        return W > 1 && (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1)
+               && v.n - milieuDebut (v) >= tailleMorceau;
+    }
+
+    template <bool Glissement, bool Milieu>
     static void derouler (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
-        const int n = v.n, nbGroupes = v.nbGroupes, derniere = v.nbBandes - 1;
+        const int n = v.n, nbGroupes = v.nbGroupes;
         for (int t = 0; t < n + v.nbBandes - 1; ++t)
         {
+            if constexpr (Milieu && W > 1)
+                if (t == milieuDebut (v))
+                {
+                    if (nbGroupes == groupesMax)
+                        milieu<groupesMax> (v, plan, memoires, t, n);
+                    else
+                        milieu<groupesMax - 1> (v, plan, memoires, t, n);
+                    t = n - 1;
+                    continue;
+                }
             // Active groups: those with a lane on a sample of the call. A group needs its
             // edges masked while its first lane has not reached W − 1 or has passed n − 1.
             const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
@@ -261,36 +349,13 @@ struct NoyauGenerique
             const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
             for (int p = pHaut; p >= pBas; --p)
             {
-                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
-                                   : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
                 const int avance = t - W * p;
                 if (W > 1 && (avance < W - 1 || avance > n - 1))
-                    etape<Glissement, true> (v, plan, memoires, p, t, x);
+                    avancer<Glissement, true> (v, plan, memoires, p, t);
                 else
-                    etape<Glissement, false> (v, plan, memoires, p, t, x);
+                    avancer<Glissement, false> (v, plan, memoires, p, t);
             }
-
-            // Exactly one band is at sample 31 of some chunk at each step: when that is the
-            // end of a chunk other than the last, its memories must be finite to go on.
-            const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
-            const int jb = t - b;
-            if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
-                for (int c = 0; c < 2; ++c)
-                {
-                    double& s1 = memoires.s1[b][c];
-                    double& s2 = memoires.s2[b][c];
-                    if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
-                        s1 = s2 = 0.0;
-                }
-
-            const int j = t - derniere;
-            if (j >= 0)
-            {
-                const V& y = v.sorties[derniere / W];
-                const int voie = 2 * (derniere % W);
-                plan.sortie[2 * j] = y[voie];
-                plan.sortie[2 * j + 1] = y[voie + 1];
-            }
+            finirEtape (v, plan, memoires, t);
         }
     }
 
@@ -332,10 +397,12 @@ struct NoyauGenerique
             }
             for (int b = 0; b < v.nbBandes; ++b)
                 v.glisse[b / W] = v.glisse[b / W] || plan.changeBande[b];
-            derouler<true> (v, plan, memoires);
+            derouler<true, false> (v, plan, memoires);
         }
+        else if (avecMilieu (v))
+            derouler<false, true> (v, plan, memoires);
         else
-            derouler<false> (v, plan, memoires);
+            derouler<false, false> (v, plan, memoires);
 
         for (int p = 0; p < v.nbGroupes; ++p)
         {
