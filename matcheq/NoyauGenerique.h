@@ -177,7 +177,8 @@ struct NoyauGenerique
     };
 
     /** Group p at step t: its W bands each take one sample (band b0 + l the sample
-        t − b0 − l) from `x`, the outputs of the band below one step ago. */
+        t − b0 − l) from `x`, the outputs of the band below one step ago, and leave their
+        outputs in `sortie`. */
     template <bool Glissement, bool Bords>
     static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x, V& sortie) noexcept
     {
