@@ -1,18 +1,24 @@
 // Whole-plug-in comparison: the built Nuvel LV2, holding a correction restored from a saved
 // state, against LSP's "Parametric Equalizer x32 Stereo" set to the same filtering work
 // (29 bells at the same third-octave centres, Q 3, non-zero gains). Both are loaded through
-// JUCE's own plug-in hosting and time the same 60 s of stereo 48 kHz noise at blocks of 32
-// and 256 samples, in place, with no copy around the calls. Each measurement is repeated and
-// the fastest pass kept; the two plug-ins alternate so that both see the same machine.
+// JUCE's own plug-in hosting and time the same 60 s of stereo 48 kHz noise at blocks of 32,
+// 64, 256 and 1024 samples, in place, with no copy around the calls. Each measurement is
+// repeated, the two plug-ins alternating so that both see the same machine; the fastest pass
+// and the median pass are reported.
 //
-//     comparaison_lsp [passes]
+//     comparaison_lsp [passes [folder of another Nuvel.lv2]]
+//
+// With a second folder, that build of Nuvel is timed too, in the same passes (an earlier
+// build, say): ratios measured in one run are the ones to compare.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 #include <time.h>
 
 namespace
@@ -115,12 +121,25 @@ double tempsDuFil()
 
 struct Mesure
 {
-    double mur = 1e30, fil = 1e30; // ns per stereo frame: wall clock, processing thread
+    double mur = 0, fil = 0; // ns per stereo frame: wall clock, processing thread
+};
 
-    void garder (const Mesure& m)
+/** Fastest and median of a series of measurements, each clock on its own. */
+struct Serie
+{
+    std::vector<double> murs, fils;
+
+    void ajouter (const Mesure& m)
     {
-        mur = juce::jmin (mur, m.mur);
-        fil = juce::jmin (fil, m.fil);
+        murs.push_back (m.mur);
+        fils.push_back (m.fil);
+    }
+    static double minimum (std::vector<double> v) { return *std::min_element (v.begin(), v.end()); }
+    static double mediane (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
     }
 };
 
@@ -152,12 +171,35 @@ float ecart (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& 
             pire = juce::jmax (pire, std::abs (a.getSample (c, j) - b.getSample (c, j)));
     return pire;
 }
+
+/** Loads a Nuvel bundle with its saved correction and waits until the correction is in force. */
+std::unique_ptr<juce::AudioPluginInstance> chargerNuvel (const juce::String& dossier, int bloc, const juce::MemoryBlock& etat,
+                                                         const juce::AudioBuffer<float>& original, juce::AudioBuffer<float>& signal)
+{
+    auto nuvel = charger (dossier, NUVEL_LV2_URI, bloc);
+    if (nuvel == nullptr)
+        return nullptr;
+    // The restored profile is redesigned by the worker and faded in within 0.12 s.
+    nuvel->setStateInformation (etat.getData(), (int) etat.getSize());
+    for (int essai = 0; essai < 200; ++essai)
+    {
+        signal.makeCopyOf (original);
+        juce::AudioBuffer<float> court (signal.getArrayOfWritePointers(), 2, 48000);
+        traiter (*nuvel, court, bloc);
+        juce::AudioBuffer<float> debut (const_cast<float* const*> (original.getArrayOfReadPointers()), 2, 48000);
+        if (ecart (court, debut) > 1e-3f)
+            break;
+        juce::Thread::sleep (20);
+    }
+    return nuvel;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const int passes = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 3;
+    const int passes = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
+    const juce::String autre = argc > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName() : juce::String();
 
     juce::AudioBuffer<float> original (2, trames), signal (2, trames);
     bruit (original);
@@ -169,44 +211,51 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::printf ("ns per stereo frame, 60 s stereo 48 kHz, fastest of %d passes\n", passes);
-    std::printf ("%6s %29s %29s\n", "", "processing thread's time", "wall clock");
-    std::printf ("%6s %10s %10s %7s %10s %10s %7s\n", "bloc", "Nuvel", "LSP x32", "ratio", "Nuvel", "LSP x32", "ratio");
-    for (int bloc : { 32, 256 })
+    std::printf ("ns per stereo frame, 60 s stereo 48 kHz, %d passes: fastest / median\n", passes);
+    if (autre.isNotEmpty())
+        std::printf ("\"other\": the Nuvel bundle in %s\n", autre.toRawUTF8());
+    std::printf ("%6s %-8s %24s %14s %24s %14s\n", "bloc", "", "processing thread's time", "ratio to LSP", "wall clock", "ratio to LSP");
+    for (int bloc : { 32, 64, 256, 1024 })
     {
-        auto nuvel = charger (juce::File (NUVEL_LV2).getParentDirectory().getFullPathName(), NUVEL_LV2_URI, bloc);
-        auto lsp = charger ("/usr/lib/lv2", uriLsp, bloc);
-        if (nuvel == nullptr || lsp == nullptr || ! reglerLsp (*lsp))
+        struct Candidat
+        {
+            const char* nom;
+            std::unique_ptr<juce::AudioPluginInstance> instance;
+            Serie serie;
+            float ecart = 0;
+        };
+        std::vector<Candidat> candidats;
+        candidats.push_back ({ "LSP x32", charger ("/usr/lib/lv2", uriLsp, bloc), {}, 0 });
+        if (candidats[0].instance == nullptr || ! reglerLsp (*candidats[0].instance))
             return 1;
+        candidats.push_back ({ "Nuvel", chargerNuvel (juce::File (NUVEL_LV2).getParentDirectory().getFullPathName(), bloc, etat, original, signal), {}, 0 });
+        if (autre.isNotEmpty())
+            candidats.push_back ({ "other", chargerNuvel (autre, bloc, etat, original, signal), {}, 0 });
+        for (const auto& c : candidats)
+            if (c.instance == nullptr)
+                return 1;
 
-        // The restored profile is redesigned by the worker and faded in within 0.12 s.
-        nuvel->setStateInformation (etat.getData(), (int) etat.getSize());
-        for (int essai = 0; essai < 200; ++essai)
-        {
-            signal.makeCopyOf (original);
-            juce::AudioBuffer<float> court (signal.getArrayOfWritePointers(), 2, 48000);
-            traiter (*nuvel, court, bloc);
-            if (ecart (court, juce::AudioBuffer<float> (original.getArrayOfWritePointers(), 2, 48000)) > 1e-3f)
-                break;
-            juce::Thread::sleep (20);
-        }
-
-        Mesure meilleurNuvel, meilleurLsp;
-        float ecartNuvel = 0, ecartLsp = 0;
         for (int passe = 0; passe < passes; ++passe)
+            for (auto& c : candidats)
+            {
+                signal.makeCopyOf (original);
+                c.serie.ajouter (traiter (*c.instance, signal, bloc));
+                c.ecart = ecart (signal, original);
+            }
+
+        const auto& lsp = candidats[0].serie;
+        for (const auto& c : candidats)
         {
-            signal.makeCopyOf (original);
-            meilleurNuvel.garder (traiter (*nuvel, signal, bloc));
-            ecartNuvel = ecart (signal, original);
-            signal.makeCopyOf (original);
-            meilleurLsp.garder (traiter (*lsp, signal, bloc));
-            ecartLsp = ecart (signal, original);
+            const auto& s = c.serie;
+            std::printf ("%6d %-8s %11.1f / %10.1f %6.2f / %5.2f %11.1f / %10.1f %6.2f / %5.2f   (largest change %.3f)\n",
+                         bloc, c.nom, Serie::minimum (s.fils), Serie::mediane (s.fils),
+                         Serie::minimum (s.fils) / Serie::minimum (lsp.fils), Serie::mediane (s.fils) / Serie::mediane (lsp.fils),
+                         Serie::minimum (s.murs), Serie::mediane (s.murs),
+                         Serie::minimum (s.murs) / Serie::minimum (lsp.murs), Serie::mediane (s.murs) / Serie::mediane (lsp.murs),
+                         c.ecart);
+            if (c.ecart < 1e-3f)
+                std::printf ("       warning: %s left the signal unchanged; no correction in force\n", c.nom);
         }
-        std::printf ("%6d %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f   (largest change: Nuvel %.3f, LSP %.3f)\n", bloc,
-                     meilleurNuvel.fil, meilleurLsp.fil, meilleurNuvel.fil / meilleurLsp.fil,
-                     meilleurNuvel.mur, meilleurLsp.mur, meilleurNuvel.mur / meilleurLsp.mur, ecartNuvel, ecartLsp);
-        if (ecartNuvel < 1e-3f)
-            std::printf ("       warning: Nuvel left the signal unchanged; no correction in force\n");
     }
     return 0;
 }

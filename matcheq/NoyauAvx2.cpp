@@ -2,12 +2,17 @@
 
 #include <utility>
 
-// Two bands per 32-byte vector. Built with AVX2 enabled (and no FMA: a fused multiply-add
-// would round differently from the plain loop); called only where the processor has it.
+#if defined(__AVX2__) && defined(__FMA__)
+    #include <immintrin.h>
+    #define NOYAU_FUSIONNE
+#endif
+
+// Two bands per 32-byte vector. Built with AVX2 and FMA enabled (the bells' multiply-adds are
+// fused); called only where the processor has both.
 
 namespace matcheq
 {
-#if defined(__AVX2__)
+#if defined(__AVX2__) && defined(__FMA__)
 namespace
 {
 #include "NoyauGenerique.h"
@@ -20,7 +25,7 @@ void noyau2 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 
 NoyauCloches noyauAvx2() noexcept
 {
-    return __builtin_cpu_supports ("avx2") ? noyau2 : nullptr;
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? noyau2 : nullptr;
 }
 #else
 NoyauCloches noyauAvx2() noexcept { return nullptr; }

@@ -6,7 +6,9 @@
     Both channels of a band sit side by side in one vector; kernels for wider vectors also
     put several bands in one vector, each band one sample behind the one before it, so
     that one vector step advances several bells of the chain at once. Every kernel performs
-    exactly the arithmetic of the plain loop, in the same order, and gives the same bits. */
+    the arithmetic of the plain loop on the same states, coefficients and chunks. The baseline
+    kernel does it in the same order and gives the same bits; the wide kernels fuse the
+    filter's multiply-adds, so that their outputs may differ by a few units in the last place. */
 namespace matcheq
 {
 /** 29 bells padded to a whole number of the widest vectors (four bands). */
@@ -58,9 +60,9 @@ using NoyauCloches = void (*) (PlanCloches& plan, MemoiresCloches& memoires) noe
 
 /** One band per vector (16 bytes): the baseline of every 64-bit x86 and of ARM. */
 [[nodiscard]] NoyauCloches noyauDeBase() noexcept;
-/** Two bands per vector with AVX2, or null when this processor lacks it. */
+/** Two bands per vector with AVX2 and FMA, or null when this processor lacks them. */
 [[nodiscard]] NoyauCloches noyauAvx2() noexcept;
-/** Four bands per vector with AVX-512, or null when this processor lacks it. */
+/** Four bands per vector with AVX-512 and FMA, or null when this processor lacks them. */
 [[nodiscard]] NoyauCloches noyauAvx512() noexcept;
 /** The widest kernel this processor runs. */
 [[nodiscard]] NoyauCloches noyauLePlusRapide() noexcept;

@@ -8,11 +8,15 @@
 // The wavefront: at step t, band i works on sample t − i. Groups of W consecutive bands share
 // a vector (lanes: band, channel); within a group band i + 1 takes the output band i made one
 // step earlier, and the lowest band of a group takes the highest output of the group below.
-// Every band thus sees its samples in order, with its own coefficients, and does exactly the
-// operations of the plain loop: only independent bells are interleaved.
+// Every band thus sees its samples in order, with its own coefficients, and does the
+// operations of the plain loop: only independent bells are interleaved. The baseline kernel
+// does them exactly as written; the wide kernels fuse the filter's multiply-adds (one rounding
+// instead of two), so that their outputs may differ from the plain loop's by a few units in
+// the last place of a float while their states, coefficients, glides and chunks are the same.
 
-// The including file provides NoyauCloches.h, <utility> and, for AVX-512, <immintrin.h>
-// before opening its namespaces.
+// The including file provides NoyauCloches.h, <utility> and, for the wide kernels,
+// <immintrin.h> before opening its namespaces. It defines NOYAU_FUSIONNE when it is built with
+// FMA and its kernel may fuse multiply-adds.
 
 /** Vector types for W bands: V holds the doubles, M a lane mask, F the floats, H one double
     per band. */
@@ -67,6 +71,42 @@ struct NoyauGenerique
         return v;
     }
     static void ranger (double* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+
+    /** Whether this build fuses the bells' multiply-adds: only the wide kernels, built with
+        FMA, do; the baseline kernel keeps the plain loop's two roundings. */
+#if defined(NOYAU_FUSIONNE)
+    static constexpr bool fusion = W > 1;
+#else
+    static constexpr bool fusion = false;
+#endif
+
+    /** a × b + c, rounded once. */
+    static V fusionner (V a, V b, V c) noexcept
+    {
+#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
+        if constexpr (W == 4)
+            return _mm512_fmadd_pd (a, b, c);
+#endif
+#if defined(NOYAU_FUSIONNE)
+        if constexpr (W == 2)
+            return _mm256_fmadd_pd (a, b, c);
+#endif
+        return a * b + c;
+    }
+    /** 2 × a − b, rounded once (2 × a itself is exact). */
+    static V fusionnerMoins (V a, V b) noexcept
+    {
+        const V deux = V {} + 2.0;
+#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
+        if constexpr (W == 4)
+            return _mm512_fmsub_pd (deux, a, b);
+#endif
+#if defined(NOYAU_FUSIONNE)
+        if constexpr (W == 2)
+            return _mm256_fmsub_pd (deux, a, b);
+#endif
+        return 2.0 * a - b;
+    }
 
     /** The output of a bell is stored as float before the next bell reads it. */
     static V arrondir (V y) noexcept
@@ -137,9 +177,10 @@ struct NoyauGenerique
     };
 
     /** Group p at step t: its W bands each take one sample (band b0 + l the sample
-        t − b0 − l) from `x`, the outputs of the band below one step ago. */
+        t − b0 − l) from `x`, the outputs of the band below one step ago, and leave their
+        outputs in `sortie`. */
     template <bool Glissement, bool Bords>
-    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x) noexcept
+    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x, V& sortie) noexcept
     {
         const int b0 = W * p;
         const V s1 = charger (memoires.s1[b0]);
@@ -175,11 +216,26 @@ struct NoyauGenerique
         }
 
         const V u = x - s2;
-        const V bp = a1 * s1 + a2 * u;
-        const V lp = s2 + a2 * s1 + a3 * u;
-        V n1 = 2.0 * bp - s1;
-        V n2 = 2.0 * lp - s2;
-        v.sorties[p] = arrondir (x + m1 * bp);
+        V bp, lp, n1, n2;
+        if constexpr (fusion)
+        {
+            // The same operations with one rounding per multiply-add, ordered so that the
+            // input x, which arrives last, goes through as few of them as possible. 2 × bp
+            // is exact, so the new memories round exactly as the separate forms would.
+            bp = fusionner (a2, u, a1 * s1);
+            lp = fusionner (a3, u, fusionner (a2, s1, s2));
+            n1 = fusionnerMoins (bp, s1);
+            n2 = fusionnerMoins (lp, s2);
+            sortie = arrondir (fusionner (m1, bp, x));
+        }
+        else
+        {
+            bp = a1 * s1 + a2 * u;
+            lp = s2 + a2 * s1 + a3 * u;
+            n1 = 2.0 * bp - s1;
+            n2 = 2.0 * lp - s2;
+            sortie = arrondir (x + m1 * bp);
+        }
 
         if (Bords)
         {
@@ -193,12 +249,100 @@ struct NoyauGenerique
         ranger (memoires.s2[b0], n2);
     }
 
-    template <bool Glissement>
+    /** After the groups of step t: the chunk-end check of the band at sample 31 of some
+        chunk, and the output of the highest band. */
+    static void finirEtape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    {
+        const int n = v.n, derniere = v.nbBandes - 1;
+
+        // Exactly one band is at sample 31 of some chunk at each step: when that is the
+        // end of a chunk other than the last, its memories must be finite to go on.
+        const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
+        const int jb = t - b;
+        if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
+            for (int c = 0; c < 2; ++c)
+            {
+                double& s1 = memoires.s1[b][c];
+                double& s2 = memoires.s2[b][c];
+                if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
+                    s1 = s2 = 0.0;
+            }
+
+        const int j = t - derniere;
+        if (j >= 0)
+        {
+            const V& y = v.sorties[derniere / W];
+            const int voie = 2 * (derniere % W);
+            plan.sortie[2 * j] = y[voie];
+            plan.sortie[2 * j + 1] = y[voie + 1];
+        }
+    }
+
+    /** One step of group p, its input taken from the outputs of the step before. */
+    template <bool Glissement, bool Bords>
+    static void avancer (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t) noexcept
+    {
+        const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
+                           : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
+        etape<Glissement, Bords> (v, plan, memoires, p, t, x, v.sorties[p]);
+    }
+
+    /** Steps `debut` to `fin` − 1, all G groups on samples of the call: a loop with no
+        bounds to work out, unrolled over the groups, the groups' outputs kept in registers. */
+    template <int G>
+    static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
+    {
+        V y[G];
+#pragma GCC unroll 32
+        for (int p = 0; p < G; ++p)
+            y[p] = v.sorties[p];
+        for (int t = debut; t < fin; ++t)
+        {
+            // Highest group first: each group reads the output of the one below before that
+            // one moves on.
+#pragma GCC unroll 32
+            for (int p = G - 1; p >= 0; --p)
+            {
+                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), y[0])
+                                   : entreeGroupe (y[p - 1], y[p]);
+                etape<false, false> (v, plan, memoires, p, t, x, y[p]);
+            }
+            v.sorties[G - 1] = y[G - 1];
+            finirEtape (v, plan, memoires, t);
+        }
+#pragma GCC unroll 32
+        for (int p = 0; p < G; ++p)
+            v.sorties[p] = y[p];
+    }
+
+    /** Where every group has all its lanes on samples of the call: from the step the highest
+        group's highest lane reaches sample 0 to the one the lowest band reaches n − 1. */
+    static int milieuDebut (const Vague& v) noexcept { return W * v.nbGroupes - 1; }
+
+    /** Whether the steps of `milieu` are worth a loop of their own: a wide kernel, nearly all
+        the bands running (their number fixed at compile time) and at least a chunk of them. */
+    static bool avecMilieu (const Vague& v) noexcept
+    {
+        return W > 1 && (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1)
+               && v.n - milieuDebut (v) >= tailleMorceau;
+    }
+
+    template <bool Glissement, bool Milieu>
     static void derouler (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
-        const int n = v.n, nbGroupes = v.nbGroupes, derniere = v.nbBandes - 1;
+        const int n = v.n, nbGroupes = v.nbGroupes;
         for (int t = 0; t < n + v.nbBandes - 1; ++t)
         {
+            if constexpr (Milieu && W > 1)
+                if (t == milieuDebut (v))
+                {
+                    if (nbGroupes == groupesMax)
+                        milieu<groupesMax> (v, plan, memoires, t, n);
+                    else
+                        milieu<groupesMax - 1> (v, plan, memoires, t, n);
+                    t = n - 1;
+                    continue;
+                }
             // Active groups: those with a lane on a sample of the call. A group needs its
             // edges masked while its first lane has not reached W − 1 or has passed n − 1.
             const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
@@ -206,36 +350,13 @@ struct NoyauGenerique
             const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
             for (int p = pHaut; p >= pBas; --p)
             {
-                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
-                                   : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
                 const int avance = t - W * p;
                 if (W > 1 && (avance < W - 1 || avance > n - 1))
-                    etape<Glissement, true> (v, plan, memoires, p, t, x);
+                    avancer<Glissement, true> (v, plan, memoires, p, t);
                 else
-                    etape<Glissement, false> (v, plan, memoires, p, t, x);
+                    avancer<Glissement, false> (v, plan, memoires, p, t);
             }
-
-            // Exactly one band is at sample 31 of some chunk at each step: when that is the
-            // end of a chunk other than the last, its memories must be finite to go on.
-            const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
-            const int jb = t - b;
-            if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
-                for (int c = 0; c < 2; ++c)
-                {
-                    double& s1 = memoires.s1[b][c];
-                    double& s2 = memoires.s2[b][c];
-                    if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
-                        s1 = s2 = 0.0;
-                }
-
-            const int j = t - derniere;
-            if (j >= 0)
-            {
-                const V& y = v.sorties[derniere / W];
-                const int voie = 2 * (derniere % W);
-                plan.sortie[2 * j] = y[voie];
-                plan.sortie[2 * j + 1] = y[voie + 1];
-            }
+            finirEtape (v, plan, memoires, t);
         }
     }
 
@@ -277,10 +398,12 @@ struct NoyauGenerique
             }
             for (int b = 0; b < v.nbBandes; ++b)
                 v.glisse[b / W] = v.glisse[b / W] || plan.changeBande[b];
-            derouler<true> (v, plan, memoires);
+            derouler<true, false> (v, plan, memoires);
         }
+        else if (avecMilieu (v))
+            derouler<false, true> (v, plan, memoires);
         else
-            derouler<false> (v, plan, memoires);
+            derouler<false, false> (v, plan, memoires);
 
         for (int p = 0; p < v.nbGroupes; ++p)
         {

@@ -48,28 +48,38 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
     gains[23] = 6.0f;
     gains[27] = -6.0f;
 
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    const struct { const char* nom; NoyauCloches noyau; } noyaux[] = {
+        { "base", noyauDeBase() }, { "AVX2", noyauAvx2() }, { "AVX-512", noyauAvx512() },
+    };
+    for (const auto& noyau : noyaux)
     {
-        auto m = aide::moteur (fs);
-        aide::publier (*m, gains);
-        aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
-
-        const int n = 1 << 17;
-        std::vector<float> g ((size_t) n, 0.0f), d ((size_t) n, 0.0f);
-        g[0] = 1.0f;
-        aide::traiter (*m, g, d, 256);
-        ASSERT_EQ (m->compensationCourante.load(), 0.0f);
-
-        double pire = 0.0;
-        for (double f = 20.0; f <= 0.4 * fs; f *= std::pow (2.0, 1.0 / 24.0))
+        if (noyau.noyau == nullptr)
+            continue; // not on this processor
+        SCOPED_TRACE (noyau.nom);
+        for (double fs : { 44100.0, 48000.0, 96000.0 })
         {
-            double attendu = 0.0;
-            for (int i = 0; i < nbCloches; ++i)
-                attendu += modele (f, centreBande (i), gains[(size_t) i], fs);
-            const double mesure = magnitude (g, f, fs);
-            pire = std::max (pire, std::abs (mesure - attendu));
-            EXPECT_NEAR (mesure, attendu, 0.1) << f << " Hz at " << fs;
+            auto m = aide::moteur (fs);
+            m->noyau = noyau.noyau;
+            aide::publier (*m, gains);
+            aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
+
+            const int n = 1 << 17;
+            std::vector<float> g ((size_t) n, 0.0f), d ((size_t) n, 0.0f);
+            g[0] = 1.0f;
+            aide::traiter (*m, g, d, 256);
+            ASSERT_EQ (m->compensationCourante.load(), 0.0f);
+
+            double pire = 0.0;
+            for (double f = 20.0; f <= 0.4 * fs; f *= std::pow (2.0, 1.0 / 24.0))
+            {
+                double attendu = 0.0;
+                for (int i = 0; i < nbCloches; ++i)
+                    attendu += modele (f, centreBande (i), gains[(size_t) i], fs);
+                const double mesure = magnitude (g, f, fs);
+                pire = std::max (pire, std::abs (mesure - attendu));
+                EXPECT_NEAR (mesure, attendu, 0.1) << f << " Hz at " << fs;
+            }
+            EXPECT_LT (pire, 0.1) << fs;
         }
-        EXPECT_LT (pire, 0.1) << fs;
     }
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -161,6 +165,9 @@ public:
 
     float fondu = 0, facteur = 0, compensation = 0;
 
+    /** Memory `k` (0: s1, 1: s2) of bell `i` on channel `c`. */
+    double etat (int c, int i, int k) const { return memoire[c][i][k]; }
+
 private:
     struct Coefs
     {
@@ -192,16 +199,69 @@ private:
     double intermediaire = -1, lisse = -1, rampe = 1, lineaire = 1;
 };
 
-bool memesBits (const std::vector<float>& a, const std::vector<float>& b)
+/** Units in the last place between two floats; 0 for two NaNs or two equal infinities, and
+    more than any tolerance when only one of them is not finite. */
+long long ulps (float a, float b)
 {
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    if (std::isnan (a) || std::isnan (b))
+        return std::isnan (a) && std::isnan (b) ? 0 : std::numeric_limits<long long>::max();
+    if (std::isinf (a) || std::isinf (b))
+        return a == b ? 0 : std::numeric_limits<long long>::max();
+    auto rang = [] (float x) {
+        std::int32_t i;
+        std::memcpy (&i, &x, sizeof i);
+        return i < 0 ? -(long long) (i & 0x7fffffff) : (long long) i;
+    };
+    return std::llabs (rang (a) - rang (b));
 }
+
+/** Largest difference between the engine's and the reference's outputs of one block, in
+    units in the last place. */
+long long pireEcart (const std::vector<float>& a, const std::vector<float>& b)
+{
+    long long pire = a.size() == b.size() ? 0 : std::numeric_limits<long long>::max();
+    for (size_t j = 0; j < a.size() && j < b.size(); ++j)
+        pire = std::max (pire, ulps (a[j], b[j]));
+    return pire;
+}
+
+/** Largest difference between the engine's memories and the reference's, relative to the
+    larger of the two memories of that bell and channel (both memories of a bell carry the
+    same signal; one alone may pass through 0). Both exactly equal, NaNs included, count 0. */
+double pireEcartEtats (const Moteur& moteur, const Reference& reference)
+{
+    double pire = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < nbCloches; ++i)
+        {
+            const double e[2] = { moteur.etats.s1[i][c], moteur.etats.s2[i][c] };
+            const double r[2] = { reference.etat (c, i, 0), reference.etat (c, i, 1) };
+            const double echelle = std::max ({ std::abs (e[0]), std::abs (e[1]), std::abs (r[0]), std::abs (r[1]) });
+            for (int k = 0; k < 2; ++k)
+            {
+                if (std::memcmp (&e[k], &r[k], sizeof (double)) == 0)
+                    continue;
+                const double ecart = std::abs (e[k] - r[k]) / echelle;
+                pire = std::max (pire, std::isfinite (ecart) ? ecart : std::numeric_limits<double>::infinity());
+            }
+        }
+    return pire;
+}
+
+/** Differences between a kernel and the reference: the largest of an output, in float units
+    in the last place, and of a memory, relative. As a tolerance, 0 means the same bits. */
+struct Ecarts
+{
+    long long ulps = 0;
+    double etats = 0;
+};
 } // namespace
 
 /** A long random life: designs of every size with fades short and long, Amount jumps,
     bypass toggles, new rates, resets, mono and stereo blocks of every length and the odd
-    non-finite sample. The engine and the plain reference must never differ by one bit. */
-static void vie (NoyauCloches noyau, bool calme)
+    non-finite sample. The engine and the plain reference must never differ by more than
+    `tolerance` (by one bit, when it is 0). */
+static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
 {
     std::mt19937 hasard (calme ? 77u : 20240611u);
     auto uniforme = [&] (double a, double b) { return std::uniform_real_distribution<double> (a, b) (hasard); };
@@ -215,7 +275,6 @@ static void vie (NoyauCloches noyau, bool calme)
     float amount = 0.5f;
     bool bypass = false;
     const double frequences[] = { 48000, 44100, 96000, 22050, 8000, 500 };
-
     for (int tour = 0; tour < 3000; ++tour)
     {
         // A calm life has long steady stretches, where chunks run together, and more
@@ -260,18 +319,30 @@ static void vie (NoyauCloches noyau, bool calme)
         moteur->traiter (canaux, stereo ? 2 : 1, n, amount, bypass);
         reference.traiter (gr.data(), stereo ? dr.data() : gr.data(), n, amount, bypass);
 
-        ASSERT_TRUE (memesBits (g, gr)) << "tour " << tour;
-        ASSERT_TRUE (memesBits (d, dr)) << "tour " << tour;
+        const long long ulpsBloc = std::max (pireEcart (g, gr), pireEcart (d, dr));
+        const double etatsBloc = pireEcartEtats (*moteur, reference);
+        vus.ulps = std::max (vus.ulps, ulpsBloc);
+        vus.etats = std::max (vus.etats, etatsBloc);
+        EXPECT_LE (ulpsBloc, tolerance.ulps) << "tour " << tour;
+        EXPECT_LE (etatsBloc, tolerance.etats) << "tour " << tour;
+        if (::testing::Test::HasFailure())
+            return;
         ASSERT_EQ (moteur->fonduCourant.load(), reference.fondu) << tour;
         ASSERT_EQ (moteur->facteurCourant.load(), reference.facteur) << tour;
         ASSERT_EQ (moteur->compensationCourante.load(), reference.compensation) << tour;
     }
 }
 
-TEST (TempsReelReference, IdentiqueBitABitAvecChaqueNoyau)
+/** The baseline kernel gives the plain loop's bits; the wide ones fuse their multiply-adds and
+    stay within a few units in the last place of every float output, their memories within
+    1e-9 of the reference's. */
+TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
 {
-    const struct { const char* nom; NoyauCloches noyau; } noyaux[] = {
-        { "base", noyauDeBase() }, { "AVX2", noyauAvx2() }, { "AVX-512", noyauAvx512() },
+    const Ecarts exacte {}, fusionnee { 4, 1e-9 };
+    const struct { const char* nom; NoyauCloches noyau; Ecarts tolerance; } noyaux[] = {
+        { "base", noyauDeBase(), exacte },
+        { "AVX2", noyauAvx2(), fusionnee },
+        { "AVX-512", noyauAvx512(), fusionnee },
     };
     for (const auto& n : noyaux)
     {
@@ -280,8 +351,11 @@ TEST (TempsReelReference, IdentiqueBitABitAvecChaqueNoyau)
         SCOPED_TRACE (n.nom);
         for (bool calme : { false, true })
         {
-            vie (n.noyau, calme);
-            if (::testing::Test::HasFatalFailure())
+            Ecarts vus;
+            vie (n.noyau, calme, n.tolerance, vus);
+            std::printf ("%-8s %s: largest difference %lld ulp, memories %.3g relative\n", n.nom,
+                         calme ? "calm" : "busy", vus.ulps, vus.etats);
+            if (::testing::Test::HasFailure())
                 return;
         }
     }
