@@ -1,16 +1,20 @@
 # JUCE with its plug-in hosting (VST3 and LV2), compiled once for every program that loads the
 # built plug-in as a host would: the host tests and the comparison benchmark. The host is not
 # what these programs examine, the plug-in it loads is: this library keeps the plain Release
-# flags in every build, sanitizer builds included (the directory's sanitizer options are taken
-# off it), so that its command lines are the same everywhere and each build after the first
-# takes it from the compiler cache.
+# flags in the Release and AddressSanitizer builds (the directory's sanitizer options are taken
+# off it), so that its command lines are the same there and the second build takes it from the
+# compiler cache. ThreadSanitizer must see the host's own synchronisation (its threads, locks
+# and atomics) or it reports races the host does not have: under it the host is instrumented
+# like everything else.
 add_library(juce_hote STATIC)
-set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
 target_link_libraries(juce_hote
     PRIVATE
         juce::juce_audio_processors
-        juce::juce_audio_formats
-        juce::juce_recommended_config_flags)
+        juce::juce_audio_formats)
+if(NOT NUVEL_SANITIZE STREQUAL "thread")
+    set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
+    target_link_libraries(juce_hote PRIVATE juce::juce_recommended_config_flags)
+endif()
 target_compile_definitions(juce_hote PUBLIC
     JUCE_STANDALONE_APPLICATION=1
     JUCE_PLUGINHOST_VST3=1
