@@ -1,5 +1,6 @@
 #include "Conception.h"
 
+#include "Grille.h"
 #include "Moteur.h"
 #include "Profil.h"
 
@@ -304,9 +305,7 @@ namespace
 
 Conception concevoir (const Appris& appris, double frequenceEchantillonnage)
 {
-    const double fs = (frequenceEchantillonnage > 1000.0 && std::isfinite (frequenceEchantillonnage))
-                          ? frequenceEchantillonnage
-                          : 48000.0;
+    const double fs = frequenceUtilisable (frequenceEchantillonnage);
     const Spectre spectre = nettoyer (appris.spectre);
     const Spectre bruit = nettoyer (appris.bruit);
 

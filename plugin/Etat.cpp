@@ -1,4 +1,5 @@
 #include "GardeXml.h"
+#include "Parametres.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -83,15 +84,6 @@ juce::String texteUtf8 (const std::string& s)
     return juce::String::fromUTF8 (s.data(), (int) s.size());
 }
 
-/** A track name or a note read from a saved state, cut to 256 characters: no real one is
-    longer, and both are copied and laid out at every refresh of the editor. The cut falls
-    between characters, never inside one, so the text stays valid UTF-8. */
-std::string texteBorne (const juce::var& valeur)
-{
-    constexpr int caracteresMax = 256;
-    return valeur.toString().substring (0, caracteresMax).toStdString();
-}
-
 /** The APPRIS element for a profile, attributes in their fixed order. */
 juce::ValueTree elementAppris (const matcheq::Appris& a)
 {
@@ -153,8 +145,8 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     a.reconnue = (int) lireNombre (e, "reconnue", 14, 1, 14);
     a.confiance = lireNombre (e, "confiance", 0, 0, 1);
     a.source = (int) lireNombre (e, "source", 0, 0, 3);
-    a.nom = texteBorne (e.getProperty ("nom"));
-    a.note = texteBorne (e.getProperty ("note"));
+    a.nom = textes::texteBorne (e.getProperty ("nom").toString());
+    a.note = textes::texteBorne (e.getProperty ("note").toString());
 
     a.aCourbe = (bool) e.getProperty ("aCourbe")
                 && depuisTexte (e.getProperty ("correction").toString(), a.correction, -9.0f, 6.0f);

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /** The parameter IDs, shared by the processor, the saved state, the editor and the tools. */
 namespace ids
 {
@@ -21,4 +23,13 @@ juce::String amountEnTexte (float valeur);
 float amountDepuisTexte (const juce::String& texte);
 /** "-3,0 dB/oct": one decimal, with a decimal comma. */
 juce::String penteEnTexte (float valeur);
+
+/** A track name or a note as the plug-in keeps it, from the host or from a saved state: cut to
+    256 characters (no real one is longer, and both are copied and laid out at every refresh of
+    the editor). The cut falls between characters, so the text stays valid UTF-8. */
+inline std::string texteBorne (const juce::String& texte)
+{
+    constexpr int caracteresMax = 256;
+    return texte.substring (0, caracteresMax).toStdString();
+}
 } // namespace textes

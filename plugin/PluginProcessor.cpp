@@ -119,12 +119,23 @@ void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass,
     if (! (a == a)) a = 0.0f; // a NaN from a misbehaving host counts as 0
 
     // Offline, the block path may wait for the worker: the render depends on the audio alone.
+    // Waiting can fail (the system refusing a lock, memory for the worker's step): the block is
+    // then processed as in real time rather than ending the host.
+    auto* const* canaux = buffer.getArrayOfWritePointers();
+    const int nbCanaux = juce::jmin (nc, 2);
+    const bool coupe = bypassHote ? true : bypass;
     if (isNonRealtime())
-        moteur.traiterHorsTempsReel (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
-                                     bypassHote ? true : bypass);
-    else
-        moteur.traiter (buffer.getArrayOfWritePointers(), juce::jmin (nc, 2), buffer.getNumSamples(), a,
-                        bypassHote ? true : bypass);
+    {
+        try
+        {
+            moteur.traiterHorsTempsReel (canaux, nbCanaux, buffer.getNumSamples(), a, coupe);
+            return;
+        }
+        catch (...)
+        {
+        }
+    }
+    moteur.traiter (canaux, nbCanaux, buffer.getNumSamples(), a, coupe);
 }
 
 double MatchProcessor::getTailLengthSeconds() const { return 0.3; }
@@ -151,7 +162,7 @@ void MatchProcessor::updateTrackProperties (const TrackProperties& properties)
     if (! nom.has_value())
         return;
 
-    std::string texte = nom->toStdString();
+    std::string texte = textes::texteBorne (*nom);
     const std::lock_guard<std::mutex> verrou (moteur.verrou);
     moteur.nomPiste = texte;
     moteur.instantane.nomPiste = std::move (texte);

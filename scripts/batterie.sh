@@ -19,7 +19,8 @@ coeurs=$(nproc)
 bilan=()
 echec=0
 
-# Runs one stage: its name, then the command. Records its result and its wall time.
+# Runs one stage: its name, then the command. Records its result and its wall time; returns
+# the command's status.
 etape() {
     local nom="$1"; shift
     local debut=$SECONDS
@@ -29,6 +30,7 @@ etape() {
     else
         bilan+=("$(printf '%-44s FAILED  %4d s' "$nom" $((SECONDS - debut)))")
         echec=1
+        return 1
     fi
 }
 
@@ -41,6 +43,9 @@ configurer() {
 cibles_asan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2 nuvel tests_nuvel)
 cibles_tsan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2)
 
+# The test host's own JUCE is not instrumented in this build (only the plug-in, the engine and
+# the tests are): a fault inside the host's code, such as its LV2 window code handling an X
+# event for a window it has freed, is not this stage's to find.
 construire_asan() {
     configurer build/asan -DNUVEL_SANITIZE=address &&
         cmake --build build/asan -j"$coeurs" --target "${cibles_asan[@]}"
@@ -63,10 +68,9 @@ tester_tsan() {
 
 debut=$SECONDS
 etape "Test command (Release build and every test)" bash scripts/tester.sh
-etape "AddressSanitizer + UBSan build" construire_asan
-etape "AddressSanitizer + UBSan tests" tester_asan
-etape "ThreadSanitizer build" construire_tsan
-etape "ThreadSanitizer tests" tester_tsan
+# A stage's tests run only on what its build just made.
+etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitizer + UBSan tests" tester_asan
+etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan
 etape "Saved-state fuzzing (build and 60 s)" bash scripts/fuzz-etat.sh 60
 
 printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))

@@ -61,11 +61,10 @@ struct Rendu
 };
 
 /** The whole track through a fresh instance at Amount 100 %, in blocks of 512. Offline, the
-    blocks follow each other as fast as the host can go. In real time, the host sleeps a
-    millisecond after every block (at most about ten times real time), which leaves the worker
-    far more time than it needs to keep up with the capture; its first block only goes
-    offline, so that the worker has set its analysis up before anything is captured (it drops
-    what came earlier), as it has in a DAW that prepared the plug-in long before playing. */
+    blocks follow each other as fast as the host can go. In real time, the listen is played at
+    real time and the rest as fast as the host can go; its first block only goes offline, so
+    that the worker has set its analysis up before anything is captured (it drops what came
+    earlier), as it has in a DAW that prepared the plug-in long before playing. */
 Rendu rendre (Format format, bool horsLigne)
 {
     Rendu r;
@@ -90,12 +89,22 @@ Rendu rendre (Format format, bool horsLigne)
     instance->setNonRealtime (true);
     const auto premier = jouer (*instance, source, bloc, conduite, nullptr, garder (0));
     instance->setNonRealtime (horsLigne);
-    conduite.pause = horsLigne ? 0 : bloc;
-    const auto suite = jouer (*instance, source, n - bloc, conduite, nullptr, garder (bloc));
-    EXPECT_EQ (premier.nonFinis + suite.nonFinis, 0);
+    // In real time, the listen plays at the speed of a DAW playing the track: the worker keeps
+    // up with the capture on any machine that could play it at all. The rest goes at full speed.
+    const long ecoute = horsLigne ? 0 : std::min<long> (n - bloc, (long) (21.0 * frequence));
+    conduite.vitesse = 1.0;
+    const auto paceee = jouer (*instance, source, ecoute, conduite, nullptr, garder (bloc));
+    conduite.vitesse = 0;
+    const auto suite = jouer (*instance, source, n - bloc - ecoute, conduite, nullptr, garder (bloc + ecoute));
+    EXPECT_EQ (premier.nonFinis + paceee.nonFinis + suite.nonFinis, 0);
     EXPECT_LT (premier.premierDifferent, 0);
-    r.debutCorrection = suite.premierDifferent < 0 ? -1 : bloc + suite.premierDifferent;
-    r.tempsReel = suite.tempsReel;
+    r.debutCorrection = paceee.premierDifferent >= 0 ? bloc + paceee.premierDifferent
+                      : suite.premierDifferent >= 0  ? bloc + ecoute + suite.premierDifferent
+                                                     : -1;
+    r.tempsReel = paceee.tempsReel;
+    r.tempsReel.allocations += suite.tempsReel.allocations;
+    r.tempsReel.liberations += suite.tempsReel.liberations;
+    r.tempsReel.verrous += suite.tempsReel.verrous;
 
     juce::MemoryBlock etat;
     instance->getStateInformation (etat);

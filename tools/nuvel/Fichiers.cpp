@@ -125,20 +125,31 @@ FichierProvisoire::FichierProvisoire (const std::string& destination) : cible (d
     if (provisoire.size() >= PATH_MAX)
         throw Echec (Echec::fichier, "chemin trop long : " + texte::guillemets (cible));
 
-    // From its creation to its place in the list, an interruption cannot leave the file behind.
-    const CreationProtegee protection;
-    for (int i = 0; i < nbPlaces; ++i)
-        if (! occupee[i])
-        {
-            place = i;
-            break;
-        }
-
     std::vector<char> modele (provisoire.begin(), provisoire.end());
     modele.push_back (0);
-    const int fd = ::mkstemps (modele.data(), (int) extension.size());
+    int fd = -1;
+    int erreur = 0;
+    {
+        // From its creation to its place in the list, an interruption cannot leave the file
+        // behind. Nothing in here allocates: a signal taken meanwhile by another thread waits
+        // for a few system calls only.
+        const CreationProtegee protection;
+        for (int i = 0; i < nbPlaces; ++i)
+            if (! occupee[i])
+            {
+                place = i;
+                break;
+            }
+        fd = ::mkstemps (modele.data(), (int) extension.size());
+        erreur = errno;
+        if (fd >= 0 && place >= 0)
+        {
+            std::memcpy (enCours[(size_t) place].data(), modele.data(), modele.size());
+            occupee[place] = 1;
+        }
+    }
     if (fd < 0)
-        throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (cible) + " : " + message (errno));
+        throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (cible) + " : " + message (erreur));
     provisoire = modele.data();
 
     // mkstemp makes the file private; the result gets the permissions of any new file.
@@ -146,12 +157,6 @@ FichierProvisoire::FichierProvisoire (const std::string& destination) : cible (d
     ::umask (masque);
     ::fchmod (fd, 0666 & ~masque);
     ::close (fd);
-
-    if (place >= 0)
-    {
-        std::memcpy (enCours[(size_t) place].data(), provisoire.c_str(), provisoire.size() + 1);
-        occupee[place] = 1;
-    }
 }
 
 FichierProvisoire::~FichierProvisoire()
