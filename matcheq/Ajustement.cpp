@@ -204,7 +204,7 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
 
     for (int j = 1; j < nbCompensations; ++j)
     {
-        const double facteur = j / 32.0;
+        const double facteur = j / (double) compensationsParFacteur;
         for (int k = 0; k < nb; ++k)
             a[(size_t) k] = amplitudeCloche (cloches.gains[(size_t) k] * facteur);
         double ej = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Numerique.h"
+
 #include <cmath>
 
 /** The digital realisation of the equaliser's peaking bell (Q = 3): a zero-delay-feedback
@@ -17,7 +19,7 @@ struct CoefsCloche
 [[nodiscard]] inline double tangenteCloche (double centre, double frequenceEchantillonnage) noexcept
 {
     const double f = centre < 0.49 * frequenceEchantillonnage ? centre : 0.49 * frequenceEchantillonnage;
-    return std::tan (3.14159265358979323846 * f / frequenceEchantillonnage);
+    return std::tan (nombres::pi * f / frequenceEchantillonnage);
 }
 
 /** The `a1`, `a2`, `a3` of a bell for its prewarped frequency `g` and damping `k`. */

@@ -1,5 +1,7 @@
 #include "Conception.h"
 
+#include "BornesParametres.h"
+#include "Cibles.h"
 #include "Grille.h"
 #include "Moteur.h"
 #include "Profil.h"
@@ -26,21 +28,18 @@ namespace
     }
 
     /** Tilt of the target line in dB per octave on a grid where pink noise reads flat.
-        The free slope is given as an analyser reads it (pink −3) and is clamped to −9..+3. */
+        Slopes are given as an analyser reads them (pink −3); the free one is clamped to the
+        range of its parameter. An unknown target is pink. */
     double inclinaisonCible (int cible, float pente) noexcept
     {
-        switch (cible)
-        {
-            case 0: return 0.0;
-            case 1: return 3.0;
-            case 2: return -3.0;
-            case 3:
-            {
-                const double p = std::isfinite (pente) ? (double) pente : -3.0;
-                return p < -9.0 ? -6.0 : std::min (p, 3.0) + 3.0;
-            }
-            default: return 0.0;
-        }
+        const double rose = cibles::table[cibles::rose].pente;
+        if (cible < 0 || cible >= cibles::nombre)
+            return 0.0;
+        if (! cibles::table[cible].libre)
+            return cibles::table[cible].pente - rose;
+        const double p = std::isfinite (pente) ? (double) pente : (double) bornes::pente.defaut;
+        const double bas = bornes::pente.min, haut = bornes::pente.max;
+        return p < bas ? bas - rose : std::min (p, haut) - rose;
     }
 
     /** Weighted least-squares parabola p0 + p1·x + p2·x² through (x, y), by Gauss–Jordan
@@ -92,8 +91,8 @@ namespace
                             double fs, EtapesConception& e)
     {
         Courbe courbe;
-        const ProfilFamille& p = profil (appris.famille != 0 ? appris.famille : appris.reconnue);
-        const double confiance = appris.famille != 0 ? 1.0 : appris.confiance;
+        const ProfilFamille& p = profil (appris.famille != familles::automatique ? appris.famille : appris.reconnue);
+        const double confiance = appris.famille != familles::automatique ? 1.0 : appris.confiance;
         e.inclinaison = inclinaisonCible (appris.cible, appris.pente);
         e.facteurConfiance = confiance >= 0.0 ? 0.4 + 0.6 * std::min (confiance, 1.0) : 0.4;
 
@@ -310,8 +309,8 @@ Conception concevoir (const Appris& appris, double frequenceEchantillonnage)
     const Spectre bruit = nettoyer (appris.bruit);
 
     Conception c;
-    c.familleUtilisee = appris.famille != 0 ? appris.famille : appris.reconnue;
-    c.confianceUtilisee = appris.famille != 0 ? 1.0 : appris.confiance;
+    c.familleUtilisee = appris.famille != familles::automatique ? appris.famille : appris.reconnue;
+    c.confianceUtilisee = appris.famille != familles::automatique ? 1.0 : appris.confiance;
     c.courbe = concevoirCourbe (appris, spectre, bruit, fs, c.etapes);
 
     // A frozen curve always wins over a freshly designed one; the analysis fields of the

@@ -30,7 +30,7 @@ struct Conception
 {
     Courbe courbe;
     Cloches cloches;
-    int familleUtilisee = 14;
+    int familleUtilisee = familles::incertain;
     double confianceUtilisee = 0;
     EtapesConception etapes;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BornesParametres.h"
 #include "Grille.h"
 
 #include <array>
@@ -24,16 +25,16 @@ struct Appris
     double largeur = 0;           ///< side over mid energy, 0 for mono
     double centroide = 0;         ///< power-weighted mean frequency, Hz
     double secondes = 0;          ///< seconds of sound learned
-    int reconnue = 14;            ///< recognised family, 1..14
+    int reconnue = familles::incertain; ///< recognised family, `kick` to `incertain`
     double confiance = 0;         ///< recognition confidence, 0..1
-    int source = 0;               ///< 0 never recognised, 1 from the name, 2 from the sound
+    int source = sources::aucune; ///< how the family was found (`sources`)
     std::string nom;              ///< track name used for recognition (UTF-8)
     std::string note;             ///< recognition remark, empty unless name and sound disagree
     bool aCourbe = false;         ///< `correction` holds a frozen correction
     Spectre correction {};        ///< the frozen correction (dB)
-    int famille = 0;              ///< hand-chosen family in force (0 = Auto)
-    int cible = 0;                ///< target in force: 0 pink, 1 white, 2 brown, 3 free slope
-    float pente = -3.0f;          ///< free slope in force, dB per octave
+    int famille = familles::automatique; ///< hand-chosen family in force
+    int cible = cibles::rose;     ///< target in force (`cibles`)
+    float pente = bornes::pente.defaut; ///< free slope in force, dB per octave
 };
 
 /** One correction design on the spectrum grid. */

@@ -1,6 +1,7 @@
 #include "Grille.h"
 
 #include "Enregistrements.h"
+#include "Numerique.h"
 
 #include <cmath>
 #include <complex>
@@ -23,30 +24,6 @@ int compterBandes (double frequenceEchantillonnage) noexcept
         if (! (centreBande (k) < 0.45 * frequenceEchantillonnage))
             return k;
     return nbCloches;
-}
-
-std::string nomFamille (int famille)
-{
-    static const char* const noms[nbFamilles] = {
-        "Auto",
-        "Kick",
-        "Caisse claire / clap",
-        "Charley / cymbales",
-        "Percussions / kit",
-        "Basse / 808",
-        "Voix",
-        "Guitare / cordes pincées",
-        "Piano / clavier / synthé",
-        "Nappe / pad",
-        "Cuivres",
-        "Cordes",
-        "Bois / flûte",
-        "Mix / bus complet",
-        "Instrument (pas sûr)",
-    };
-    if (famille < 0 || famille >= nbFamilles)
-        return "?";
-    return noms[famille];
 }
 
 Spectre lisserTiers (const Spectre& spectre) noexcept
@@ -119,7 +96,7 @@ void ecarts (const Courbe& courbe, const Spectre& correction, float& ecart, floa
 
 double poidsK (double frequence) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
+    using nombres::pi;
     const std::complex<double> s (0.0, 2.0 * pi * frequence);
 
     // High shelf of the pre-filter.

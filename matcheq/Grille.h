@@ -1,20 +1,23 @@
 #pragma once
 
+#include "Familles.h"
+
 #include <array>
-#include <string>
 
 /** The engine's shared vocabulary: the 61-point spectrum grid, the 29-band bell grid,
-    the family names and the small pure functions every other part builds on. */
+    and the small pure functions every other part builds on. The families have their own
+    table (`Familles.h`), included here for every user of the grid. */
 namespace matcheq
 {
 /** Six points per octave from 20 Hz (point i stands for 20 · 2^(i/6) Hz). */
 inline constexpr int nbPoints = 61;
 /** Third-octave bells from about 25 Hz to 16 kHz; band 16 is 1 kHz. */
 inline constexpr int nbCloches = 29;
-/** Entry j of a compensation table applies at Amount factor j/32 (0 to 2). */
-inline constexpr int nbCompensations = 65;
-/** Number of family names, 0 "Auto" to 14 "Instrument (pas sûr)". */
-inline constexpr int nbFamilles = 15;
+/** Entries of a compensation table per unit of Amount factor: entry j applies at factor
+    j / compensationsParFacteur, from 0 to 2 in steps of 3.125 %. */
+inline constexpr int compensationsParFacteur = 32;
+/** Entries of a compensation table, factor 0 to 2. */
+inline constexpr int nbCompensations = 2 * compensationsParFacteur + 1;
 
 /** Marks a grid point with no measurement. */
 inline constexpr float niveauVide = -200.0f;
@@ -39,9 +42,6 @@ using Spectre = std::array<float, nbPoints>;
 
 /** Number of bells whose centre lies strictly below 0.45 × the sample rate. */
 [[nodiscard]] int compterBandes (double frequenceEchantillonnage) noexcept;
-
-/** Display name of a family index; "?" outside 0..14. */
-[[nodiscard]] std::string nomFamille (int famille);
 
 /** Third-octave smoothing on the grid (weights 0.25, 0.5, 0.25 over present points). */
 [[nodiscard]] Spectre lisserTiers (const Spectre& spectre) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Numerique.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ inline constexpr double qualiteCloche = 3.0;
 /** Prewarped frequency ratio Ω of `f` to a bell `centre` at sample rate `fs`. */
 [[nodiscard]] inline double rapportCloche (double f, double centre, double fs) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
+    using nombres::pi;
     return std::tan (pi * std::min (f, 0.4999 * fs) / fs)
          / std::tan (pi * std::min (centre, 0.49 * fs) / fs);
 }

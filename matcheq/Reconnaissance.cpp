@@ -6,6 +6,8 @@
 
 namespace matcheq
 {
+using namespace familles;
+
 namespace
 {
 /** True when one of the words occurs in the text as a plain byte substring. Spaces inside
@@ -101,15 +103,15 @@ double mesurerCoups (const double (&histoNombre)[nbCasesHisto],
 
 Verdict familleDuSon (double g, double m, double a, double c, double l) noexcept
 {
-    if (! (g + m + a > 0)) return { 14, 0.0 };
-    if (g > 0.72 && c > 9.5) return { 1, 0.6 };
-    if (g > 0.72) return { 5, 0.65 };
-    if (g < 0.1 && a > 0.5) return { 3, 0.65 };
-    if (m > 0.4 && g < 0.35 && c > 10) return { 2, 0.5 };
-    if (g > 0.1 && c > 8) return { 4, 0.5 };
-    if (g > 0.2 && a > 0.08 && c < 8) return { 13, 0.45 };
-    if (l > 0.25 && c < 4.5) return { 9, 0.45 };
-    return { 14, 0.35 };
+    if (! (g + m + a > 0)) return { incertain, 0.0 };
+    if (g > 0.72 && c > 9.5) return { kick, 0.6 };
+    if (g > 0.72) return { basse, 0.65 };
+    if (g < 0.1 && a > 0.5) return { charley, 0.65 };
+    if (m > 0.4 && g < 0.35 && c > 10) return { caisseClaire, 0.5 };
+    if (g > 0.1 && c > 8) return { percussions, 0.5 };
+    if (g > 0.2 && a > 0.08 && c < 8) return { mix, 0.45 };
+    if (l > 0.25 && c < 4.5) return { nappe, 0.45 };
+    return { incertain, 0.35 };
 }
 
 std::string normaliserNom (const std::string& nom)
@@ -144,91 +146,91 @@ std::string normaliserNom (const std::string& nom)
 int familleDuNom (const std::string& t)
 {
     if (t.find_first_not_of (' ') == std::string::npos)
-        return 0;
+        return automatique;
 
     // The order settles overlaps: "bass drum" is a kick, "drum bus" a mix, "lead vox" a voice.
     if (contient (t, { " mix", "master", " bus ", " buss", " stem", "somme", " sum ", "bounce", " st out",
                        "stereo out", "premix", "submix", " group", " groupe" }))
-        return 13;
+        return mix;
     if (contient (t, { " kick", " kik ", " bd ", "bassdrum", "bass drum", "grosse caisse" }))
-        return 1;
+        return kick;
     if (contient (t, { " kit", " drums ", "drum loop", "drumloop", "batterie", "breakbeat", "break beat",
                        "drumkit", " beat " }))
-        return 4;
+        return percussions;
     if (contient (t, { " snare", " snr", " clap", " snap", " rim", "caisse claire", " sd ", " sn ", " clp" }))
-        return 2;
+        return caisseClaire;
     if (contient (t, { " hihat", " hi hat", " hat", " hh", "cymbal", " crash", " ride", " splash", " china",
                        "shaker", " tamb", "charley", " open hat" }))
-        return 3;
+        return charley;
     if (contient (t, { " harmonium", " harmonica" }))
-        return contient (t, { " harmonica" }) ? 12 : 8;
+        return contient (t, { " harmonica" }) ? bois : clavier;
     if (contient (t, { " steel", " handpan", " hang drum" }))
-        return 8;
+        return clavier;
     if (contient (t, { " perc", "conga", "bongo", " tom", "djemb", "cajon", "timbal", "cowbell", " clave",
                        "guiro", "darbouk", "darbuk", "derbouk", "bendir", "tabla", "taiko", " udu", "agogo",
                        "triangle", "woodblock", " drum", "karkab", "qraqeb" }))
-        return 4;
+        return percussions;
     if (contient (t, { " flute", " flut", "piccolo", "clarinet", "oboe", "hautbois", "bassoon", "basson", " sax",
                        "recorder", "whistle", " ney ", " nay ", "duduk", "shakuhachi", " fife", "woodwind",
                        " bois ", "ocarina", "gasba", "zorna", "zurna", "ghaita", "pan flute", "flageolet" }))
-        return 12;
+        return bois;
     if (contient (t, { " 808", " bass", " basse", " sub ", " subbass", "contrebasse", "contrabass", "low end",
                        " lowend" }))
-        return 5;
+        return basse;
     if (contient (t, { " vox", " vocal", " voc ", " voix", " voice", " chant", "choeur", " choir", " adlib",
                        " ad lib", " rap ", " bv ", "backing", "acapella", "a cappella", "acappella", " talk",
                        " spoken", " harmon", " lead v" }))
-        return 6;
+        return voix;
     if (contient (t, { " brass", "trumpet", "trompette", "trombone", " horn", " cor ", " tuba", "flugel",
                        "cornet", "euphonium", " bugle", " cuivre" }))
-        return 10;
+        return cuivres;
     if (contient (t, { "string", " violin", " violon", " viola", " cello", "violoncelle", " erhu", " harp",
                        "orchestr", "ensemble", "pizz", " fiddle", "kamanja", "kamenja", " rebab", " alto ",
                        "quartet" }))
-        return 11;
+        return cordes;
     if (contient (t, { " guitar", " gtr", " gt ", " strat", " tele ", "les paul", " nylon", " banjo", "mandolin",
                        "ukulele", " uke ", " oud", "guzheng", " koto", " sitar", "bouzouki", "mandole", "gumbri",
                        "guembri", " lute", " luth" }))
-        return 7;
+        return guitare;
     if (contient (t, { " piano", " keys", " key ", " rhodes", " wurli", "epiano", "e piano", " organ", " orgue",
                        " clav", " synth", " pluck", " arp", " lead", "marimba", "kalimba", "vibraphone",
                        " vibes", " xylo", " glock", "celesta", " bell", "mallet", " accord", "harpsichord",
                        "clavecin", " chord", " stab", "mellotron", " moog", " juno", " prophet", "music box",
                        "boite a musique", "mbira", "balafon", "santur", "santoor", "dulcimer", "qanun",
                        "kanun", "cimbalom" }))
-        return 8;
+        return clavier;
     if (contient (t, { " pad", " nappe", "atmos", "ambient", "ambiance", " drone", "texture", " swell",
                        "soundscape", " evolving" }))
-        return 9;
-    return 0;
+        return nappe;
+    return automatique;
 }
 
 Reconnaissance combiner (int familleNom, const Verdict& son, double grave)
 {
     Reconnaissance r;
-    if (familleNom < 1 || familleNom > 13)
+    if (familleNom < premiereReconnue || familleNom > derniereChoisie)
     {
         r.reconnue = son.famille;
         r.confiance = son.confiance;
-        r.source = 2;
+        r.source = sources::son;
         return r;
     }
 
-    const bool contredit = ((familleNom == 1 || familleNom == 5) && grave < 0.12)
-                           || (familleNom == 3 && grave > 0.5)
-                           || (familleNom == 6 && grave > 0.7);
+    const bool contredit = ((familleNom == kick || familleNom == basse) && grave < 0.12)
+                           || (familleNom == charley && grave > 0.5)
+                           || (familleNom == voix && grave > 0.7);
     if (contredit)
     {
         r.reconnue = son.famille;
         r.confiance = std::min (0.5, son.confiance);
-        r.source = 2;
+        r.source = sources::son;
         r.note = "le nom dit « " + nomFamille (familleNom) + " » mais le son ne colle pas : je me fie au son";
         return r;
     }
 
     r.reconnue = familleNom;
     r.confiance = 0.9;
-    r.source = 1;
+    r.source = sources::nom;
     return r;
 }
 

@@ -21,16 +21,16 @@ struct PartsSpectre
 /** A family with the confidence it was found with. */
 struct Verdict
 {
-    int famille = 14;
+    int famille = familles::incertain;
     double confiance = 0;
 };
 
 /** What recognition decided, ready to store in an `Appris`. */
 struct Reconnaissance
 {
-    int reconnue = 14;
+    int reconnue = familles::incertain;
     double confiance = 0;
-    int source = 2;       ///< 1 from the track name, 2 from the sound
+    int source = sources::son;   ///< `sources::nom` or `sources::son`
     std::string note;     ///< empty, or why the name was overruled
 };
 
@@ -51,10 +51,11 @@ struct Reconnaissance
     folded, every other byte a space, with one space added at each end. */
 [[nodiscard]] std::string normaliserNom (const std::string& nom);
 
-/** Family named by a normalised track name (1 … 13), or 0 when the name says nothing. */
+/** Family named by a normalised track name (`kick` … `mix`), or `automatique` when the name
+    says nothing. */
 [[nodiscard]] int familleDuNom (const std::string& texteNormalise);
 
-/** Combines the family of the name (0 for none) with that of the sound; the sound wins when
+/** Combines the family of the name (`automatique` for none) with that of the sound; the sound wins when
     the track's low-end share `grave` plainly contradicts the name. */
 [[nodiscard]] Reconnaissance combiner (int familleNom, const Verdict& son, double grave);
 

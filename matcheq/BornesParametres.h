@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Cibles.h"
+#include "Familles.h"
+
+/** The five host parameters' IDs, ranges and defaults: one table that the processor builds its
+    parameters from and that the engine, the saved state and the tools clamp with. */
+namespace matcheq
+{
+/** Range, default and step of one parameter, in its raw (denormalised) units. */
+struct BornesParametre
+{
+    const char* id;   ///< parameter ID, as the host and the saved state know it
+    float min, max;   ///< inclusive range
+    float defaut;
+    float pas;        ///< step of the value; choices and switches step by 1
+};
+
+namespace bornes
+{
+/** Share of the learned correction applied, in percent (100 = as designed). */
+inline constexpr BornesParametre amount { "amount", 0.0f, 200.0f, 50.0f, 0.1f };
+/** The untouched sound at the same loudness, 0 or 1. */
+inline constexpr BornesParametre bypass { "bypass", 0.0f, 1.0f, 0.0f, 1.0f };
+/** Family chosen by hand, Auto to Mix. */
+inline constexpr BornesParametre famille { "famille", (float) familles::automatique, (float) familles::derniereChoisie,
+                                           (float) familles::automatique, 1.0f };
+/** Target noise. */
+inline constexpr BornesParametre cible { "cible", (float) cibles::rose, (float) (cibles::nombre - 1), (float) cibles::rose, 1.0f };
+/** Free target slope, dB per octave as an analyser reads it. */
+inline constexpr BornesParametre pente { "pente", -9.0f, 3.0f, -3.0f, 0.5f };
+
+/** All five, in the order the host sees them. */
+inline constexpr BornesParametre table[] = { amount, bypass, famille, cible, pente };
+} // namespace bornes
+} // namespace matcheq
