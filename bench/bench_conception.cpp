@@ -2,6 +2,7 @@
 // real-time path as the reference measured in the same run.
 
 #include "matcheq/Conception.h"
+#include "matcheq/Durees.h"
 #include "matcheq/Moteur.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ Appris profilTypique()
         a.bruit[(size_t) i] = -90.0f;
     }
     a.aBruit = true;
-    a.famille = 13;
+    a.famille = familles::mix;
     return a;
 }
 
@@ -59,7 +60,7 @@ void BM_CalculerEtPublier (benchmark::State& etat)
     for (auto _ : etat)
     {
         m.appris.aCourbe = false;
-        m.calculerEtPublier (3.0);
+        m.calculerEtPublier (durees::fonduEcoute);
         benchmark::DoNotOptimize (m.cloches.gains.data());
     }
 }
@@ -71,10 +72,10 @@ void BM_CalculerEtPublierFigee (benchmark::State& etat)
     Moteur m (false);
     m.frequenceAnalyse = 48000.0;
     m.appris = profilTypique();
-    m.calculerEtPublier (3.0);
+    m.calculerEtPublier (durees::fonduEcoute);
     for (auto _ : etat)
     {
-        m.calculerEtPublier (0.12);
+        m.calculerEtPublier (durees::fonduRestauration);
         benchmark::DoNotOptimize (m.cloches.gains.data());
     }
 }

@@ -7,7 +7,8 @@
 
 namespace
 {
-constexpr float valeurMin = 0.0f, valeurMax = 200.0f, valeurDefaut = 50.0f;
+constexpr float valeurMin = matcheq::bornes::amount.min, valeurMax = matcheq::bornes::amount.max,
+                valeurDefaut = matcheq::bornes::amount.defaut;
 constexpr float ecartNegligeable = 1.0e-4f;
 
 float borner (float v) noexcept { return juce::jlimit (valeurMin, valeurMax, v); }

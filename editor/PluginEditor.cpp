@@ -3,14 +3,24 @@
 #include "Palette.h"
 #include "matcheq/ModeleCloche.h"
 #include "plugin/Parametres.h"
+#include "plugin/TexteUtf8.h"
 #include "resources/DecorClair.h"
 
 #include <cmath>
 
 namespace
 {
-/** Text of the program's own literals, which are UTF-8. */
-juce::String utf8 (const char* texte) { return juce::String::fromUTF8 (texte); }
+using textes::utf8;
+
+/** What the target list adds to a target's name: its slope as an analyser reads it,
+    " (−3 dB/oct)"; nothing for the free slope, which has its own control. */
+juce::String penteAffichee (const matcheq::cibles::Description& cible)
+{
+    if (cible.libre)
+        return {};
+    const auto valeur = (long long) std::lround (std::abs (cible.pente));
+    return " (" + (cible.pente < 0.0 ? utf8 ("−") : juce::String()) + juce::String (valeur) + " dB/oct)";
+}
 
 constexpr int periodeRafraichissement = 66; // ms
 constexpr int ticsParVerification = 15;     // appearance re-read about once a second
@@ -58,14 +68,13 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
 
     setLookAndFeel (&look);
 
-    for (int f = 0; f <= 13; ++f)
-        listeFamille.addItem (utf8 (matcheq::nomFamille (f).c_str()), f + 1);
+    for (int f = (int) matcheq::bornes::famille.min; f <= (int) matcheq::bornes::famille.max; ++f)
+        listeFamille.addItem (utf8 (matcheq::familles::table[f].nom), f + 1);
 
-    const char* const pentes[] = { " (−3 dB/oct)", " (0 dB/oct)", " (−6 dB/oct)", "" };
     const auto cibles = MatchProcessor::nomsCibles();
-    for (int i = 0; i < juce::jmin (cibles.size(), 4); ++i)
+    for (int i = 0; i < juce::jmin (cibles.size(), matcheq::cibles::nombre); ++i)
     {
-        const auto texte = cibles[i] + utf8 (pentes[i]);
+        const auto texte = cibles[i] + penteAffichee (matcheq::cibles::table[i]);
         if (texte.isNotEmpty())
             listeCible.addItem (texte, i + 1);
     }
@@ -160,7 +169,7 @@ void MatchEditor::Contenu::tic()
     if (listeFamille.getItemText (0) != premier)
     {
         listeFamille.changeItemText (1, premier);
-        if (indexChoix (processeur, ids::famille) == 0)
+        if (indexChoix (processeur, ids::famille) == matcheq::familles::automatique)
         {
             listeFamille.setSelectedId (1, juce::dontSendNotification);
             // The box changed without the user: a screen reader says what it shows now (a
@@ -173,7 +182,7 @@ void MatchEditor::Contenu::tic()
     }
     premierTic = false;
 
-    const bool penteLibre = indexChoix (processeur, ids::cible) == 3;
+    const bool penteLibre = indexChoix (processeur, ids::cible) == matcheq::cibles::penteLibre;
     if (curseurPente.isEnabled() != penteLibre)
     {
         curseurPente.setEnabled (penteLibre);

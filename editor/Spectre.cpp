@@ -236,7 +236,7 @@ void Spectre::paint (juce::Graphics& g)
     if (pret && ! inst.reecoute)
     {
         const auto cibles = MatchProcessor::nomsCibles();
-        const int cible = juce::jlimit (0, 3, inst.appris.cible);
+        const int cible = juce::jlimit (0, matcheq::cibles::nombre - 1, inst.appris.cible);
         legende.trait (pal.rose, true, juce::String::fromUTF8 ("visé : ") + cibles[cible].toLowerCase());
         legende.trait (pal.vert, false, juce::String::fromUTF8 ("après (même volume)"));
         legende.pastille (avecAlpha (pal.rose, 0.16f * pal.intensiteTeinte), "zone de l'instrument");

@@ -1,7 +1,9 @@
 #include "PluginEditor.h"
 
 #include "Palette.h"
+#include "matcheq/Durees.h"
 #include "plugin/Parametres.h"
+#include "plugin/TexteUtf8.h"
 
 #include <cmath>
 
@@ -10,13 +12,10 @@
 
 namespace
 {
-/** Seconds of sound of a full listen, as the status line counts them. */
-constexpr int dureeEcoute = 20;
+using textes::utf8;
 
-juce::String utf8 (const char* texte)
-{
-    return juce::String::fromUTF8 (texte);
-}
+/** Seconds of sound of a full listen, as the status line counts them. */
+constexpr int dureeEcoute = (int) matcheq::durees::ecoute;
 
 /** Nearest integer, halves to even, as plain decimal digits. */
 juce::String arrondi (double valeur)
@@ -91,9 +90,9 @@ void MatchEditor::Contenu::textes()
 
     const juce::String famille = utf8 (matcheq::nomFamille (inst.familleUtilisee).c_str());
     const int choisie = juce::roundToInt (processeur.parametres.getRawParameterValue (ids::famille)->load());
-    if (choisie != 0)
+    if (choisie != matcheq::familles::automatique)
         texteInstrument = utf8 ("Instrument choisi à la main : ") + famille;
-    else if (appris.source == 1)
+    else if (appris.source == matcheq::sources::nom)
         texteInstrument = utf8 ("Reconnu : ") + famille + utf8 (" — d'après le nom de la piste « ")
                           + utf8 (appris.nom.c_str()) + utf8 (" »");
     else

@@ -1,6 +1,7 @@
 #include "GardeXml.h"
 #include "Parametres.h"
 #include "PluginProcessor.h"
+#include "TexteUtf8.h"
 
 #include <cmath>
 #include <cstring>
@@ -79,9 +80,10 @@ double lireNombre (const juce::ValueTree& element, const char* nom, double defau
     return std::isfinite (v) ? juce::jlimit (min, max, v) : defaut;
 }
 
-juce::String texteUtf8 (const std::string& s)
+/** An attribute of the APPRIS element that holds a parameter's value: its default and range. */
+double lireNombre (const juce::ValueTree& element, const char* nom, const matcheq::BornesParametre& bornes)
 {
-    return juce::String::fromUTF8 (s.data(), (int) s.size());
+    return lireNombre (element, nom, bornes.defaut, bornes.min, bornes.max);
 }
 
 /** The APPRIS element for a profile, attributes in their fixed order. */
@@ -107,8 +109,8 @@ juce::ValueTree elementAppris (const matcheq::Appris& a)
     e.setProperty ("reconnue", a.reconnue, nullptr);
     e.setProperty ("confiance", a.confiance, nullptr);
     e.setProperty ("source", a.source, nullptr);
-    e.setProperty ("nom", texteUtf8 (a.nom), nullptr);
-    e.setProperty ("note", texteUtf8 (a.note), nullptr);
+    e.setProperty ("nom", textes::utf8 (a.nom), nullptr);
+    e.setProperty ("note", textes::utf8 (a.note), nullptr);
     e.setProperty ("aCourbe", a.aCourbe, nullptr);
     if (a.aCourbe)
         e.setProperty ("correction", enTexte (a.correction), nullptr);
@@ -142,7 +144,8 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     a.largeur = lireNombre (e, "largeur", 0, 0, 100);
     a.centroide = lireNombre (e, "centroide", 0, 0, 30000);
     a.secondes = lireNombre (e, "secondes", 0, 0, 1000000);
-    a.reconnue = (int) lireNombre (e, "reconnue", 14, 1, 14);
+    a.reconnue = (int) lireNombre (e, "reconnue", matcheq::familles::incertain, matcheq::familles::premiereReconnue,
+                                   matcheq::familles::incertain);
     a.confiance = lireNombre (e, "confiance", 0, 0, 1);
     a.source = (int) lireNombre (e, "source", 0, 0, 3);
     a.nom = textes::texteBorne (e.getProperty ("nom").toString());
@@ -151,9 +154,9 @@ matcheq::Appris lireAppris (const juce::ValueTree& e)
     a.aCourbe = (bool) e.getProperty ("aCourbe")
                 && depuisTexte (e.getProperty ("correction").toString(), a.correction, -9.0f, 6.0f);
 
-    a.famille = (int) lireNombre (e, "famille", 0, 0, 13);
-    a.cible = (int) lireNombre (e, "cible", 0, 0, 3);
-    a.pente = (float) lireNombre (e, "pente", -3, -9, 3);
+    a.famille = (int) lireNombre (e, "famille", matcheq::bornes::famille);
+    a.cible = (int) lireNombre (e, "cible", matcheq::bornes::cible);
+    a.pente = (float) lireNombre (e, "pente", matcheq::bornes::pente);
     return a;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "matcheq/BornesParametres.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -7,11 +9,11 @@
 /** The parameter IDs, shared by the processor, the saved state, the editor and the tools. */
 namespace ids
 {
-inline constexpr const char* amount = "amount";
-inline constexpr const char* bypass = "bypass";
-inline constexpr const char* famille = "famille";
-inline constexpr const char* cible = "cible";
-inline constexpr const char* pente = "pente";
+inline constexpr const char* amount = matcheq::bornes::amount.id;
+inline constexpr const char* bypass = matcheq::bornes::bypass.id;
+inline constexpr const char* famille = matcheq::bornes::famille.id;
+inline constexpr const char* cible = matcheq::bornes::cible.id;
+inline constexpr const char* pente = matcheq::bornes::pente.id;
 } // namespace ids
 
 /** Value-to-text and text-to-value conversions of the parameters that have their own. */
@@ -19,7 +21,7 @@ namespace textes
 {
 /** "50 %": the value rounded to an integer, ties to even. */
 juce::String amountEnTexte (float valeur);
-/** Keeps digits, points and commas, reads the leading number, clamps to 0..200. */
+/** Keeps digits, points and commas, reads the leading number, clamps to the range of "amount". */
 float amountDepuisTexte (const juce::String& texte);
 /** "-3,0 dB/oct": one decimal, with a decimal comma. */
 juce::String penteEnTexte (float valeur);

@@ -2,6 +2,7 @@
 
 #include "CompatJuce.h"
 #include "Parametres.h"
+#include "TexteUtf8.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ juce::String amountEnTexte (float valeur)
 float amountDepuisTexte (const juce::String& texte)
 {
     const auto nombre = texte.retainCharacters ("0123456789.,").replaceCharacter (',', '.');
-    return juce::jlimit (0.0f, 200.0f, (float) nombre.getDoubleValue());
+    return juce::jlimit (matcheq::bornes::amount.min, matcheq::bornes::amount.max, (float) nombre.getDoubleValue());
 }
 
 juce::String penteEnTexte (float valeur)
@@ -49,26 +50,31 @@ MatchProcessor::~MatchProcessor()
 juce::AudioProcessorValueTreeState::ParameterLayout MatchProcessor::reglages()
 {
     using namespace juce;
+    namespace bornes = matcheq::bornes;
     AudioProcessorValueTreeState::ParameterLayout layout;
 
+    const auto plage = [] (const matcheq::BornesParametre& b) { return NormalisableRange<float> (b.min, b.max, b.pas); };
+
     layout.add (std::make_unique<AudioParameterFloat> (
-        ParameterID { ids::amount, 1 }, "Amount", NormalisableRange<float> (0.0f, 200.0f, 0.1f), 50.0f,
+        ParameterID { ids::amount, 1 }, "Amount", plage (bornes::amount), bornes::amount.defaut,
         AudioParameterFloatAttributes()
             .withLabel ("%")
             .withStringFromValueFunction ([] (float v, int) { return textes::amountEnTexte (v); })
             .withValueFromStringFunction ([] (const String& t) { return textes::amountDepuisTexte (t); })));
 
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ids::bypass, 1 }, "Bypass", false));
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ids::bypass, 1 }, "Bypass", bornes::bypass.defaut != 0.0f));
 
-    StringArray familles;
-    for (int f = 0; f <= 13; ++f)
-        familles.add (String::fromUTF8 (matcheq::nomFamille (f).c_str()));
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::famille, 1 }, "Famille", familles, 0));
+    StringArray nomsFamilles;
+    for (int f = (int) bornes::famille.min; f <= (int) bornes::famille.max; ++f)
+        nomsFamilles.add (textes::utf8 (matcheq::familles::table[f].nom));
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::famille, 1 }, "Famille", nomsFamilles,
+                                                        (int) bornes::famille.defaut));
 
-    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::cible, 1 }, "Cible", nomsCibles(), 0));
+    layout.add (std::make_unique<AudioParameterChoice> (ParameterID { ids::cible, 1 }, "Cible", nomsCibles(),
+                                                        (int) bornes::cible.defaut));
 
     layout.add (std::make_unique<AudioParameterFloat> (
-        ParameterID { ids::pente, 1 }, "Pente", NormalisableRange<float> (-9.0f, 3.0f, 0.5f), -3.0f,
+        ParameterID { ids::pente, 1 }, "Pente", plage (bornes::pente), bornes::pente.defaut,
         AudioParameterFloatAttributes()
             .withLabel ("dB/oct")
             .withStringFromValueFunction ([] (float v, int) { return textes::penteEnTexte (v); })));
@@ -78,7 +84,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout MatchProcessor::reglages()
 
 juce::StringArray MatchProcessor::nomsCibles()
 {
-    return { "Bruit rose", "Bruit blanc", "Bruit brun", "Pente libre" };
+    juce::StringArray noms;
+    for (const auto& cible : matcheq::cibles::table)
+        noms.add (textes::utf8 (cible.nom));
+    return noms;
 }
 
 const juce::String MatchProcessor::getName() const { return "Nuvel"; }

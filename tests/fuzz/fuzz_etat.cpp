@@ -67,18 +67,15 @@ bool tableauDans (const matcheq::Spectre& s, float lo, float hi)
 
 void verifierParametres (MatchProcessor& p)
 {
-    const struct { const char* id; float lo, hi; } bornes[] = {
-        { ids::amount, 0, 200 }, { ids::bypass, 0, 1 }, { ids::famille, 0, 13 }, { ids::cible, 0, 3 }, { ids::pente, -9, 3 },
-    };
-    for (const auto& b : bornes)
-        exiger (dans (p.parametres.getRawParameterValue (b.id)->load(), b.lo, b.hi), "parameter out of range or not finite");
+    for (const auto& b : matcheq::bornes::table)
+        exiger (dans (p.parametres.getRawParameterValue (b.id)->load(), b.min, b.max), "parameter out of range or not finite");
 }
 
 void verifierProfil (const matcheq::Appris& a)
 {
     if (! a.appris)
     {
-        exiger (a.reconnue == 14 && a.pente == -3.0f && ! a.aBruit && ! a.aCourbe && a.nom.empty(), "profile not default");
+        exiger (a.reconnue == matcheq::familles::incertain && a.pente == matcheq::bornes::pente.defaut && ! a.aBruit && ! a.aCourbe && a.nom.empty(), "profile not default");
         return;
     }
     exiger (tableauDans (a.spectre, -200, 40), "spectre out of bounds");
@@ -89,8 +86,11 @@ void verifierProfil (const matcheq::Appris& a)
     exiger (dans (a.grave, 0, 1) && dans (a.medium, 0, 1) && dans (a.aigu, 0, 1), "shares out of bounds");
     exiger (dans (a.coups, -10, 60) && dans (a.attaques, 0, 1000) && dans (a.largeur, 0, 100), "features out of bounds");
     exiger (dans (a.centroide, 0, 30000) && dans (a.secondes, 0, 1e6) && dans (a.confiance, 0, 1), "numbers out of bounds");
-    exiger (a.reconnue >= 1 && a.reconnue <= 14 && a.source >= 0 && a.source <= 3, "recognition out of bounds");
-    exiger (a.famille >= 0 && a.famille <= 13 && a.cible >= 0 && a.cible <= 3 && dans (a.pente, -9, 3), "choices out of bounds");
+    exiger (a.reconnue >= matcheq::familles::premiereReconnue && a.reconnue <= matcheq::familles::incertain
+                && a.source >= 0 && a.source <= 3, "recognition out of bounds");
+    namespace bornes = matcheq::bornes;
+    exiger (dans (a.famille, bornes::famille.min, bornes::famille.max) && dans (a.cible, bornes::cible.min, bornes::cible.max)
+                && dans (a.pente, bornes::pente.min, bornes::pente.max), "choices out of bounds");
 }
 
 /** The engine side of a restore, run on this thread: an engine without its own worker thread
@@ -170,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t tai
         // From a fresh instance's state, so that every input meets the same second processor.
         second->setStateInformation (neutre->getData(), (int) neutre->getSize());
         second->setStateInformation (apres.getData(), (int) apres.getSize());
-        for (const char* id : { ids::amount, ids::bypass, ids::famille, ids::cible, ids::pente })
-            exiger (second->parametres.getRawParameterValue (id)->load() == p.parametres.getRawParameterValue (id)->load(),
+        for (const auto& b : matcheq::bornes::table)
+            exiger (second->parametres.getRawParameterValue (b.id)->load() == p.parametres.getRawParameterValue (b.id)->load(),
                     "a parameter did not survive one more save and load");
         // The PARAM texts are the framework's, which rewrites a value only when the parameter
         // changes; the profile is ours, and must come out the same.

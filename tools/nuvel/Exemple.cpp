@@ -1,12 +1,14 @@
 #include "Exemple.h"
 
+#include "matcheq/Numerique.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using matcheq::nombres::pi;
 constexpr double fs = frequenceExemple;
 constexpr double tempo = 96.0;                 // beats per minute
 constexpr double temps = 60.0 / tempo;         // one beat, in seconds

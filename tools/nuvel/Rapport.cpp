@@ -128,7 +128,7 @@ std::string Rapport::texte() const
 
     // Recognition, in the editor's words.
     std::string reconnu = matcheq::nomFamille (a.reconnue);
-    if (a.source == 1)
+    if (a.source == matcheq::sources::nom)
         reconnu += " — d'après le nom de la piste " + texte::guillemets (a.nom);
     else
         reconnu += " — au son (confiance " + std::to_string ((int) std::nearbyint (100.0 * a.confiance)) + " % : "
@@ -136,7 +136,7 @@ std::string Rapport::texte() const
     ligne ("Instrument reconnu", reconnu);
     if (! a.note.empty())
         ligne ("Remarque", a.note);
-    if (valeurChoix (processeur, ids::famille) != 0)
+    if (valeurChoix (processeur, ids::famille) != matcheq::familles::automatique)
         ligne ("Instrument utilisé", matcheq::nomFamille (i.familleUtilisee) + " (choisi à la main)");
 
     if (r.depuisEtat.empty())
@@ -150,7 +150,7 @@ std::string Rapport::texte() const
     auto* amount = processeur.parametres.getParameter (ids::amount);
     const auto noms = MatchProcessor::nomsCibles();
     ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
-                        + (cible == 3 ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
+                        + (cible == matcheq::cibles::penteLibre ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
                         + ", Amount " + amount->getCurrentValueAsText().toStdString());
 
     t += "  Cloches (dB à 100 %) :\n";
@@ -228,7 +228,7 @@ juce::var Rapport::json() const
                              { "debordements", i.debordements } }) },
         { "reconnaissance", objet ({ { "famille", a.reconnue },
                                      { "nom", texte::utf8 (matcheq::nomFamille (a.reconnue)) },
-                                     { "source", sources[std::clamp (a.source, 0, 2)] },
+                                     { "source", sources[std::clamp<int> (a.source, matcheq::sources::aucune, matcheq::sources::son)] },
                                      { "confiance", arrondi (a.confiance, 3) },
                                      { "nomPiste", texte::utf8 (a.nom) },
                                      { "note", texte::utf8 (a.note) } }) },

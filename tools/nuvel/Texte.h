@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/TexteUtf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -9,9 +11,8 @@
     UTF-8 text, which `juce::String`'s plain `const char*` constructor would not read. */
 namespace texte
 {
-/** A UTF-8 literal or argument as a `juce::String`. */
-[[nodiscard]] inline juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
-[[nodiscard]] inline juce::String utf8 (const std::string& s) { return juce::String::fromUTF8 (s.c_str()); }
+/** A UTF-8 literal or argument as a `juce::String`: the plug-in's own conversion. */
+using textes::utf8;
 
 /** `valeur` with `decimales` decimals, a decimal comma and "−" for negatives ("−3,5").
     A value that rounds to zero is written without a sign. */
