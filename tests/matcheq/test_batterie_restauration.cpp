@@ -20,7 +20,7 @@ TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLePr
     restaure.appris = true;
     restaure.spectre.fill (-30.0f);
     restaure.secondes = 20.5;
-    restaure.reconnue = 6;
+    restaure.reconnue = matcheq::familles::voix;
     restaure.nom = "Voix lead";
     {
         // What the processor's setStateInformation hands over.

@@ -38,7 +38,7 @@ double bosse (double x, double centre, double hauteur, double largeur)
     return hauteur * std::exp (-0.5 * d * d);
 }
 
-Appris profilDe (const Spectre& spectre, int famille = 13, int cible = 0, float pente = -3.0f)
+Appris profilDe (const Spectre& spectre, int famille = familles::mix, int cible = cibles::rose, float pente = -3.0f)
 {
     Appris a;
     a.appris = true;

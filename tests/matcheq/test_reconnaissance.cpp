@@ -109,7 +109,7 @@ TEST (Reconnaissance, FamilleDuSon)
 
 TEST (Reconnaissance, LeSonContreditLeNom)
 {
-    const Verdict charley { 3, 0.65 }, incertain { 14, 0.35 };
+    const Verdict charley { familles::charley, 0.65 }, incertain { familles::incertain, 0.35 };
     const struct { int nom; double grave; Verdict son; int famille; double confiance; int source; bool note; } cas[] = {
         { 0, 0.5, charley, 3, 0.65, 2, false },   // no name: the sound, at its own confidence
         { 1, 0.5, charley, 1, 0.9, 1, false },

@@ -357,7 +357,7 @@ TEST (Travailleur, ProfilRestaure)
     restaure.appris = true;
     restaure.spectre.fill (-30.0f);
     restaure.secondes = 20.5;
-    restaure.reconnue = 6;
+    restaure.reconnue = matcheq::familles::voix;
     restaure.nom = "Voix lead";
     {
         std::lock_guard<std::mutex> garde (m.verrou);

@@ -19,7 +19,7 @@ using Contenu = MatchEditor::Contenu;
 
 /** A learned profile with its design at `frequence`: flat −30 dB track, core 12 … 48, and
     a single bell of `gain` dB on band `bande`. */
-matcheq::Instantane instantaneAppris (int reconnue = 6, int bande = 16, float gain = 6.0f, double frequence = 48000.0)
+matcheq::Instantane instantaneAppris (int reconnue = matcheq::familles::voix, int bande = 16, float gain = 6.0f, double frequence = 48000.0)
 {
     matcheq::Instantane inst;
     inst.phase = 2;

@@ -35,7 +35,7 @@ protected:
     {
         auto& inst = contenu.vue.instantane;
         inst.appris.appris = true;
-        inst.appris.source = 2;
+        inst.appris.source = matcheq::sources::son;
         inst.appris.secondes = 20.0;
         inst.familleUtilisee = familleUtilisee;
         inst.confianceUtilisee = confiance;
