@@ -3,6 +3,7 @@
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
 
 #include "matcheq/Moteur.h"
+#include "matcheq/Numerique.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,7 @@ void remplir (std::vector<float>& gauche, std::vector<float>& droite)
     auto alea = [&etat] { etat = etat * 1664525u + 1013904223u; return (float) (etat >> 8) / 16777216.0f - 0.5f; };
     for (size_t i = 0; i < gauche.size(); ++i)
     {
-        const auto ton = (float) (0.3 * std::sin (2 * 3.14159265358979323846 * 220.0 * (double) i / frequence));
+        const auto ton = (float) (0.3 * std::sin (2 * matcheq::nombres::pi * 220.0 * (double) i / frequence));
         gauche[i] = 0.3f * alea() + ton;
         droite[i] = 0.3f * alea() + ton;
     }
