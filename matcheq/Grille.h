@@ -5,8 +5,8 @@
 #include <array>
 
 /** The engine's shared vocabulary: the 61-point spectrum grid, the 29-band bell grid,
-    and the small pure functions every other part builds on. The families have their own
-    table (`Familles.h`), included here for every user of the grid. */
+    and the small pure functions every other part builds on. The families have a header of
+    their own, `Familles.h`, which comes with this one. */
 namespace matcheq
 {
 /** Six points per octave from 20 Hz (point i stands for 20 · 2^(i/6) Hz). */
