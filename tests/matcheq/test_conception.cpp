@@ -121,11 +121,13 @@ TEST (Conception, FamilleEtConfianceUtilisees)
         EXPECT_NEAR (r.etapes.facteurConfiance, c.facteur, 1e-12) << c.famille << " " << c.confiance;
 
         ASSERT_TRUE (r.courbe.valide);
+        // Away from the ends of the zone, where the correction fades out (measured on its own
+        // in ConceptionProprietes), the confidence scales the whole correction.
         double plusGrande = 0.0;
-        for (int i = r.courbe.zoneDebut; i <= r.courbe.zoneFin; ++i)
+        for (int i = r.courbe.zoneDebut + 2; i <= r.courbe.zoneFin - 2; ++i)
         {
             const auto p = (size_t) i;
-            EXPECT_NEAR (r.etapes.avantAlignement[p], r.etapes.limitee[p] * r.etapes.bord[p] * c.facteur, 1e-9);
+            EXPECT_NEAR (r.etapes.avantAlignement[p], r.etapes.limitee[p] * c.facteur, 1e-9);
             plusGrande = std::max (plusGrande, std::abs (r.etapes.avantAlignement[p]));
         }
         EXPECT_GT (plusGrande, 1.0);
