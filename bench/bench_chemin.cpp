@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +29,10 @@ struct Banc
         for (int e = 0; e < matcheq::nbCompensations; ++e)
             compensation[e] = -0.05f * (float) e;
         processeur->moteur.publierGains (gains, compensation, 0.0f, matcheq::nbCloches);
-        std::uint32_t graine = 1;
+        kit::Alea alea (1);
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < trames; ++j)
-            {
-                graine = graine * 1664525u + 1013904223u;
-                signal.setSample (c, j, (float) (graine >> 8) / 16777216.0f - 0.5f);
-            }
+                signal.setSample (c, j, alea.blancf());
     }
 };
 

@@ -3,7 +3,7 @@
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
 
 #include "matcheq/Moteur.h"
-#include "matcheq/Numerique.h"
+#include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +20,12 @@ constexpr int frequence = 48000;
 /** Two different noises with a tone, so that every part of the analysis has work to do. */
 void remplir (std::vector<float>& gauche, std::vector<float>& droite)
 {
-    std::uint32_t etat = 99;
-    auto alea = [&etat] { etat = etat * 1664525u + 1013904223u; return (float) (etat >> 8) / 16777216.0f - 0.5f; };
+    kit::Alea alea (99);
     for (size_t i = 0; i < gauche.size(); ++i)
     {
-        const auto ton = (float) (0.3 * std::sin (2 * matcheq::nombres::pi * 220.0 * (double) i / frequence));
-        gauche[i] = 0.3f * alea() + ton;
-        droite[i] = 0.3f * alea() + ton;
+        const auto ton = (float) kit::sinus (220.0, 0.3, frequence, (double) i);
+        gauche[i] = 0.3f * alea.blancf() + ton;
+        droite[i] = 0.3f * alea.blancf() + ton;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "matcheq/Moteur.h"
+#include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,15 +34,13 @@ struct Banc
         // A fade far longer than the run keeps every chunk gliding.
         moteur->publierGains (gains, compensation, fondu ? 1.0e6f : 0.0f, matcheq::nbCloches);
 
-        std::uint32_t graine = 1;
+        kit::Alea alea (1);
         gauche.resize (trames);
         droite.resize (trames);
         for (int j = 0; j < trames; ++j)
         {
-            graine = graine * 1664525u + 1013904223u;
-            gauche[(size_t) j] = (float) (graine >> 8) / 16777216.0f - 0.5f;
-            graine = graine * 1664525u + 1013904223u;
-            droite[(size_t) j] = (float) (graine >> 8) / 16777216.0f - 0.5f;
+            gauche[(size_t) j] = alea.blancf();
+            droite[(size_t) j] = alea.blancf();
         }
         passe (256); // the correction is taken and the first glide is over
     }

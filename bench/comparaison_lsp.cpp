@@ -11,6 +11,8 @@
 // With a second folder, that build of Nuvel is timed too, in the same passes (an earlier
 // build, say): ratios measured in one run are the ones to compare.
 
+#include "../tests/commun/Signaux.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -101,13 +103,10 @@ bool reglerLsp (juce::AudioPluginInstance& lsp)
 
 void bruit (juce::AudioBuffer<float>& b)
 {
-    std::uint32_t graine = 1;
+    kit::Alea alea (1);
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int j = 0; j < b.getNumSamples(); ++j)
-        {
-            graine = graine * 1664525u + 1013904223u;
-            b.setSample (c, j, 0.25f * ((float) (graine >> 8) / 16777216.0f - 0.5f));
-        }
+            b.setSample (c, j, 0.25f * alea.blancf());
 }
 
 /** Processor time of the calling thread, in ns: unlike the wall clock, it does not count

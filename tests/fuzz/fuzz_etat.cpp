@@ -11,6 +11,8 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/commun/Profils.h"
+#include "tests/commun/Signaux.h"
 
 #include <cmath>
 #include <cstdint>
@@ -102,21 +104,14 @@ void verifierSon (const matcheq::Appris& a)
         m->preparer (48000.0);
         return m;
     }();
-    {
-        const std::lock_guard<std::mutex> garde (moteur->verrou);
-        moteur->apprisRestaure = a;
-        moteur->restaurationEnAttente = true;
-    }
+    kit::restaurer (*moteur, a);
     moteur->travailler();
 
     constexpr int n = 512;
     static std::vector<float> gauche (n), droite (n);
-    std::uint32_t graine = 12345;
+    kit::Alea alea;
     for (int i = 0; i < n; ++i)
-    {
-        graine = graine * 1664525u + 1013904223u;
-        gauche[(size_t) i] = droite[(size_t) i] = (float) ((double) graine / 4294967296.0 - 0.5);
-    }
+        gauche[(size_t) i] = droite[(size_t) i] = (float) alea.blanc32();
     float* canaux[] = { gauche.data(), droite.data() };
     moteur->traiter (canaux, 2, n, 2.0f, false);
     for (int i = 0; i < n; ++i)

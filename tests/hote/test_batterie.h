@@ -6,6 +6,7 @@
 
 #include "Hote.h"
 #include "commun/ControleTempsReel.h"
+#include "commun/Signaux.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,15 +41,7 @@ public:
     float operator() (int canal) noexcept override;
 
 private:
-    struct Canal
-    {
-        std::uint32_t alea = 0;
-        double rose[7] {};
-        double z[2] {};
-    };
-    Canal canaux[2];
-    bool avecResonance;
-    double b[3] {}, r[2] {};
+    kit::BruitRose canaux[2];
 };
 
 /** The same sine in both channels. */

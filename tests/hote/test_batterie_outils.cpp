@@ -39,40 +39,16 @@ int duree (double secondes, double frequence, int minimum)
 
 //==============================================================================================
 
-Bruit::Bruit (double frequence, bool resonance, std::uint32_t graine) : avecResonance (resonance)
+Bruit::Bruit (double frequence, bool resonance, std::uint32_t graine)
 {
-    canaux[0].alea = graine;
-    canaux[1].alea = graine * 7919u + 13u;
-    const double pi = 3.14159265358979323846;
-    const double a = std::pow (10.0, 12.0 / 40.0), w0 = 2 * pi * 1000.0 / frequence;
-    const double alpha = std::sin (w0) / (2 * 2.0), a0 = 1 + alpha / a;
-    b[0] = (1 + alpha * a) / a0;
-    b[1] = -2 * std::cos (w0) / a0;
-    b[2] = (1 - alpha * a) / a0;
-    r[0] = -2 * std::cos (w0) / a0;
-    r[1] = (1 - alpha / a) / a0;
+    const kit::Alea alea[2] = { kit::Alea (graine), kit::Alea (graine * 7919u + 13u) };
+    for (int c = 0; c < 2; ++c)
+        canaux[c] = resonance ? kit::BruitRose (alea[c], kit::Resonance (frequence, 1000.0, 12.0)) : kit::BruitRose (alea[c]);
 }
 
 float Bruit::operator() (int canal) noexcept
 {
-    Canal& c = canaux[canal & 1];
-    c.alea = c.alea * 1664525u + 1013904223u;
-    const double blanc = (double) (c.alea >> 8) / 16777216.0 - 0.5;
-    double* k = c.rose;
-    k[0] = 0.99886 * k[0] + blanc * 0.0555179;
-    k[1] = 0.99332 * k[1] + blanc * 0.0750759;
-    k[2] = 0.96900 * k[2] + blanc * 0.1538520;
-    k[3] = 0.86650 * k[3] + blanc * 0.3104856;
-    k[4] = 0.55000 * k[4] + blanc * 0.5329522;
-    k[5] = -0.7616 * k[5] - blanc * 0.0168980;
-    const double rose = 0.05 * (k[0] + k[1] + k[2] + k[3] + k[4] + k[5] + k[6] + blanc * 0.5362);
-    k[6] = blanc * 0.115926;
-    if (! avecResonance)
-        return (float) rose;
-    const double y = b[0] * rose + c.z[0];
-    c.z[0] = b[1] * rose - r[0] * y + c.z[1];
-    c.z[1] = b[2] * rose - r[1] * y;
-    return (float) y;
+    return (float) canaux[canal & 1]();
 }
 
 Sinus::Sinus (double frequence, double hertz, float a)

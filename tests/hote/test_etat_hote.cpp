@@ -4,6 +4,7 @@
 // loaded onto an instance that corrects, sounds like nothing learned.
 
 #include "Hote.h"
+#include "commun/Signaux.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,11 @@ constexpr int bloc = 480;
 juce::AudioBuffer<float> signal (std::uint32_t graine, double secondes)
 {
     juce::AudioBuffer<float> tampon (2, (int) (secondes * frequence));
-    double bas[2] {}, z1[2] {}, z2[2] {};
+    kit::Alea alea (graine);
+    kit::BruitSombre sombre[2];
     for (int i = 0; i < tampon.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
-        {
-            graine = graine * 1664525u + 1013904223u;
-            const double blanc = (double) (graine >> 8) / 16777216.0 - 0.5;
-            bas[c] += 0.05 * (blanc - bas[c]);
-            const double y = bas[c] + 1.6 * z1[c] - 0.81 * z2[c];
-            z2[c] = z1[c];
-            z1[c] = y;
-            tampon.setSample (c, i, (float) (0.2 * bas[c] + 0.02 * y));
-        }
+            tampon.setSample (c, i, (float) sombre[c] (alea.blanc()));
     return tampon;
 }
 

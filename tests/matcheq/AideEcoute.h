@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ using Source = std::function<std::pair<float, float> (std::uint64_t)>;
 inline Source ton (double frequence, double amplitude, double fs = 48000.0)
 {
     return [=] (std::uint64_t n) {
-        const auto x = (float) (amplitude * std::sin (2.0 * 3.14159265358979323846 * frequence * (double) n / fs));
+        const auto x = (float) kit::sinus (frequence, amplitude, fs, (double) n);
         return std::make_pair (x, x);
     };
 }

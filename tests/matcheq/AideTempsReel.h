@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
 
 #include <algorithm>
@@ -18,12 +19,8 @@ using Table = std::array<float, matcheq::nbCompensations>;
 /** Repeatable white noise in [−0.5, 0.5). */
 struct Bruit
 {
-    std::uint32_t etat = 12345;
-    float operator()() noexcept
-    {
-        etat = etat * 1664525u + 1013904223u;
-        return (float) (etat >> 8) / 16777216.0f - 0.5f;
-    }
+    kit::Alea alea;
+    float operator()() noexcept { return alea.blancf(); }
     std::vector<float> bloc (int n)
     {
         std::vector<float> v ((size_t) n);

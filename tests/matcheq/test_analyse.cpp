@@ -1,4 +1,5 @@
 #include "AideEcoute.h"
+#include "commun/Signaux.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,8 @@ TEST (Analyse, PuissancesDesBinsCommeUneTFDDirecte)
     // channels' one-sided powers, as a plain DFT of the Hann-windowed frame gives them.
     const int n = 8192;
     std::vector<float> g (n), d (n);
-    std::uint32_t etat = 777;
-    auto alea = [&] { etat = etat * 1664525u + 1013904223u; return (float) (etat >> 8) / 16777216.0f - 0.5f; };
+    kit::Alea hasard (777);
+    auto alea = [&] { return hasard.blancf(); };
     for (int i = 0; i < n; ++i)
     {
         g[(size_t) i] = alea();
@@ -233,11 +234,10 @@ TEST (Analyse, SilencesIgnorees)
 {
     // Digital silence and noise below −119 dB add no frame to any cell; noise at −100 dB
     // counts, but does not start the clock (that takes a frame above −70 dB).
-    std::uint32_t etat = 1;
-    auto bruit = [&etat] (double amplitude) {
-        return [&etat, amplitude] (std::uint64_t) {
-            etat = etat * 1664525u + 1013904223u;
-            const auto x = (float) (amplitude * ((double) (etat >> 8) / 16777216.0 - 0.5));
+    kit::Alea alea (1);
+    auto bruit = [&alea] (double amplitude) {
+        return [&alea, amplitude] (std::uint64_t) {
+            const auto x = (float) (amplitude * alea.blanc());
             return std::make_pair (x, x);
         };
     };

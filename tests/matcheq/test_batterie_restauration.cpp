@@ -4,6 +4,7 @@
 // profile; a save made once the worker had taken the profile over, before its next snapshot,
 // then wrote that stale snapshot's empty profile.
 
+#include "commun/Profils.h"
 #include "matcheq/AideEcoute.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,9 @@ TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLePr
     matcheq::Moteur& m = *banc.moteur;
     banc.jouer (2.0, aideEcoute::ton (1000, 0.5)); // a fresh instance, listening
 
-    matcheq::Appris restaure;
-    restaure.appris = true;
-    restaure.spectre.fill (-30.0f);
-    restaure.secondes = 20.5;
-    restaure.reconnue = matcheq::familles::voix;
-    restaure.nom = "Voix lead";
-    {
-        // What the processor's setStateInformation hands over.
-        std::lock_guard<std::mutex> garde (m.verrou);
-        m.apprisRestaure = restaure;
-        m.instantane.appris = restaure;
-        m.restaurationEnAttente = true;
-    }
+    // What the processor's setStateInformation hands over.
+    const matcheq::Appris restaure = kit::profilVoixLead();
+    kit::restaurer (m, restaure, true);
 
     // The listening worker publishes its snapshot (built from what it heard, nothing learned):
     // the profile waiting to be taken over is still the one the snapshot shows.

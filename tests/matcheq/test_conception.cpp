@@ -1,3 +1,4 @@
+#include "commun/Profils.h"
 #include "matcheq/Conception.h"
 #include "matcheq/ModeleCloche.h"
 #include "matcheq/Moteur.h"
@@ -15,40 +16,10 @@ using namespace matcheq;
 
 namespace
 {
-/** A spectrum on the grid from a level function of the octave position x = log2(f/1000). */
-Spectre spectreDe (const std::function<double (double)>& niveau)
-{
-    Spectre s {};
-    for (int i = 0; i < nbPoints; ++i)
-        s[(size_t) i] = (float) niveau (std::log2 (frequencePoint (i) / 1000.0));
-    return s;
-}
-
-Spectre spectrePlat (float niveau = 0.0f)
-{
-    Spectre s;
-    s.fill (niveau);
-    return s;
-}
-
-/** A bump of `hauteur` dB centred `centre` octaves from 1 kHz, `largeur` octaves wide. */
-double bosse (double x, double centre, double hauteur, double largeur)
-{
-    const double d = (x - centre) / largeur;
-    return hauteur * std::exp (-0.5 * d * d);
-}
-
-Appris profilDe (const Spectre& spectre, int famille = familles::mix, int cible = cibles::rose, float pente = -3.0f)
-{
-    Appris a;
-    a.appris = true;
-    a.spectre = spectre;
-    a.bruit.fill (niveauVide);
-    a.famille = famille;
-    a.cible = cible;
-    a.pente = pente;
-    return a;
-}
+using kit::bosse;
+using kit::profilDe;
+using kit::spectreDe;
+using kit::spectrePlat;
 
 /** Random spectra with bumps and dips of up to ±25 dB over a tilt: a hard test bed. */
 Spectre spectreAuHasard (std::mt19937& hasard)
@@ -150,11 +121,13 @@ TEST (Conception, FamilleEtConfianceUtilisees)
         EXPECT_NEAR (r.etapes.facteurConfiance, c.facteur, 1e-12) << c.famille << " " << c.confiance;
 
         ASSERT_TRUE (r.courbe.valide);
+        // Away from the ends of the zone, where the correction fades out (measured on its own
+        // in ConceptionProprietes), the confidence scales the whole correction.
         double plusGrande = 0.0;
-        for (int i = r.courbe.zoneDebut; i <= r.courbe.zoneFin; ++i)
+        for (int i = r.courbe.zoneDebut + 2; i <= r.courbe.zoneFin - 2; ++i)
         {
             const auto p = (size_t) i;
-            EXPECT_NEAR (r.etapes.avantAlignement[p], r.etapes.limitee[p] * r.etapes.bord[p] * c.facteur, 1e-9);
+            EXPECT_NEAR (r.etapes.avantAlignement[p], r.etapes.limitee[p] * c.facteur, 1e-9);
             plusGrande = std::max (plusGrande, std::abs (r.etapes.avantAlignement[p]));
         }
         EXPECT_GT (plusGrande, 1.0);

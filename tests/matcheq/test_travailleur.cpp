@@ -1,5 +1,6 @@
 #include "AideEcoute.h"
 #include "AideTempsReel.h"
+#include "commun/Profils.h"
 
 #include <gtest/gtest.h>
 
@@ -353,17 +354,7 @@ TEST (Travailleur, ProfilRestaure)
     banc.jouer (3.0, aideEcoute::ton (1000, 0.5));
     m.ecrits.store (m.ecrits.load() + 100); // audio waiting is dropped by the hand-over
 
-    matcheq::Appris restaure;
-    restaure.appris = true;
-    restaure.spectre.fill (-30.0f);
-    restaure.secondes = 20.5;
-    restaure.reconnue = matcheq::familles::voix;
-    restaure.nom = "Voix lead";
-    {
-        std::lock_guard<std::mutex> garde (m.verrou);
-        m.apprisRestaure = restaure;
-        m.restaurationEnAttente = true;
-    }
+    kit::restaurer (m, kit::profilVoixLead());
     const int generation = m.generation.load();
     EXPECT_TRUE (m.travailler());
     EXPECT_FALSE (m.restaurationEnAttente);
@@ -380,11 +371,7 @@ TEST (Travailleur, ProfilRestaure)
     EXPECT_EQ (vue.appris.reconnue, 6);
 
     // A profile that never learned anything starts a listen instead.
-    {
-        std::lock_guard<std::mutex> garde (m.verrou);
-        m.apprisRestaure = matcheq::Appris {};
-        m.restaurationEnAttente = true;
-    }
+    kit::restaurer (m, matcheq::Appris {});
     EXPECT_TRUE (m.travailler());
     EXPECT_TRUE (m.ecoute.load());
     EXPECT_EQ (m.phase, 0);
@@ -419,12 +406,7 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
 {
     // A state with nothing learned, restored onto an engine that corrects (another take of the
     // project, a preset) and onto one that never did.
-    const auto restaurerRien = [] (Moteur& m) {
-        std::lock_guard<std::mutex> garde (m.verrou);
-        m.apprisRestaure = matcheq::Appris {};
-        m.instantane.appris = matcheq::Appris {};
-        m.restaurationEnAttente = true;
-    };
+    const auto restaurerRien = [] (Moteur& m) { kit::restaurer (m, matcheq::Appris {}, true); };
     const auto memeSon = [] (const std::vector<float>& a, const std::vector<float>& b) {
         return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
     };

@@ -1,4 +1,5 @@
 #include "OutilsNuvel.h"
+#include "tests/commun/Signaux.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ juce::AudioBuffer<float> sinus (double hz, double secondes, double frequence, in
     juce::AudioBuffer<float> b (canaux, (int) std::lround (secondes * frequence));
     for (int i = 0; i < b.getNumSamples(); ++i)
     {
-        const auto v = (float) (niveau * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / frequence));
+        const auto v = (float) kit::sinus (hz, niveau, frequence, i);
         for (int c = 0; c < canaux; ++c)
             b.setSample (c, i, v);
     }
@@ -146,43 +147,13 @@ juce::AudioBuffer<float> sinus (double hz, double secondes, double frequence, in
 juce::AudioBuffer<float> bruitRoseBosse (double secondes, double frequence, double bosseHz, double bosseDb)
 {
     juce::AudioBuffer<float> b (2, (int) std::lround (secondes * frequence));
-    std::uint32_t etat = 12345u;
-    auto blanc = [&etat] {
-        etat = etat * 1664525u + 1013904223u;
-        return (double) (etat >> 8) / 8388608.0 - 1.0;
-    };
-
-    // The bell: the usual peaking biquad (RBJ), Q 2.
-    const double a = std::pow (10.0, bosseDb / 40.0);
-    const double w0 = 2.0 * juce::MathConstants<double>::pi * bosseHz / frequence;
-    const double alpha = std::sin (w0) / (2.0 * 2.0);
-    const double a0 = 1 + alpha / a;
-    const double b0 = (1 + alpha * a) / a0, b1 = -2 * std::cos (w0) / a0, b2 = (1 - alpha * a) / a0;
-    const double a1 = -2 * std::cos (w0) / a0, a2 = (1 - alpha / a) / a0;
-
+    kit::Alea alea; // one generator, left channel first, then right
     for (int c = 0; c < 2; ++c)
     {
-        // Pink from white by the usual sum of first-order sections (Paul Kellet's).
-        double p0 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0, p6 = 0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        kit::FiltreRose rose;
+        kit::Resonance bosse (frequence, bosseHz, bosseDb);
         for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            const double w = blanc();
-            p0 = 0.99886 * p0 + w * 0.0555179;
-            p1 = 0.99332 * p1 + w * 0.0750759;
-            p2 = 0.96900 * p2 + w * 0.1538520;
-            p3 = 0.86650 * p3 + w * 0.3104856;
-            p4 = 0.55000 * p4 + w * 0.5329522;
-            p5 = -0.7616 * p5 - w * 0.0168980;
-            const double rose = (p0 + p1 + p2 + p3 + p4 + p5 + p6 + w * 0.5362) * 0.05;
-            p6 = w * 0.115926;
-            const double y = b0 * rose + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = rose;
-            y2 = y1;
-            y1 = y;
-            b.setSample (c, i, (float) y);
-        }
+            b.setSample (c, i, (float) bosse.directe (rose (2.0 * alea.blanc())));
     }
     return b;
 }

@@ -1,3 +1,4 @@
+#include "commun/Signaux.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
@@ -36,12 +37,10 @@ std::unique_ptr<MatchProcessor> processeurCorrige (bool mono = false)
 
 void remplir (juce::AudioBuffer<float>& b, std::uint32_t graine)
 {
+    kit::Alea alea (graine);
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int j = 0; j < b.getNumSamples(); ++j)
-        {
-            graine = graine * 1664525u + 1013904223u;
-            b.setSample (c, j, (float) (graine >> 8) / 16777216.0f - 0.5f);
-        }
+            b.setSample (c, j, alea.blancf());
 }
 
 bool egaux (const juce::AudioBuffer<float>& a, int ca, const juce::AudioBuffer<float>& b, int cb)

@@ -1,4 +1,5 @@
 #include "AideEditeur.h"
+#include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "plugin/Parametres.h"
@@ -63,19 +64,18 @@ struct Editeur : ::testing::Test
 
     void publier (const matcheq::Instantane& inst, int generation = -1)
     {
-        {
-            const std::lock_guard<std::mutex> garde (processeur.moteur.verrou);
-            processeur.moteur.instantane = inst;
-        }
+        kit::EtatEditeur etat;
+        etat.instantane = inst;
         if (generation >= 0)
-            processeur.moteur.generation.store (generation);
+            etat.generation = generation;
+        kit::poser (processeur.moteur, std::move (etat));
     }
 
     void valeursAudio (float facteur, float compensation = 0.0f, float fondu = 1.0f)
     {
-        processeur.moteur.facteurCourant.store (facteur);
-        processeur.moteur.compensationCourante.store (compensation);
-        processeur.moteur.fonduCourant.store (fondu);
+        kit::EtatEditeur etat;
+        etat.affichage = kit::Affichage { facteur, compensation, fondu };
+        kit::poser (processeur.moteur, std::move (etat));
     }
 
     Contenu& ouvrir()

@@ -4,6 +4,7 @@
 
 #include "AideCapture.h"
 #include "AideEtat.h"
+#include "commun/Signaux.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,21 +32,12 @@ public:
     {
         for (int i = 0; i < tampon.getNumSamples(); ++i)
             for (int c = 0; c < 2; ++c)
-            {
-                alea = alea * 1664525u + 1013904223u;
-                const double blanc = (double) (alea >> 8) / 16777216.0 - 0.5;
-                bas[c] += 0.05 * (blanc - bas[c]);
-                // A two-pole resonance near 2.4 kHz.
-                const double y = bas[c] + 1.6 * z1[c] - 0.81 * z2[c];
-                z2[c] = z1[c];
-                z1[c] = y;
-                tampon.setSample (c, i, (float) (0.2 * bas[c] + 0.02 * y));
-            }
+                tampon.setSample (c, i, (float) sombre[c] (alea.blanc()));
     }
 
 private:
-    std::uint32_t alea;
-    double bas[2] {}, z1[2] {}, z2[2] {};
+    kit::Alea alea;
+    kit::BruitSombre sombre[2];
 };
 
 matcheq::Instantane vue (MatchProcessor& p)

@@ -1,4 +1,5 @@
 #include "commun/ControleTempsReel.h"
+#include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     std::vector<float> gauche ((size_t) plus), droite ((size_t) plus);
     const double frequences[] = { 44100.0, 96000.0, 22050.0, 8000.0, 1.0, 768000.0, 48000.0 };
     controle::Surveillance surveillance;
-    std::uint32_t bruit = 1;
+    kit::Alea bruit (1);
     // Under a sanitizer nothing is counted and every sample costs ten times more: a sparser
     // walk through the sizes still exercises the hand-off under the race detector.
     const int pas = controle::actif() ? 1 : 7;
@@ -90,8 +91,7 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     {
         for (int j = 0; j < n; ++j)
         {
-            bruit = bruit * 1664525u + 1013904223u;
-            gauche[(size_t) j] = (float) (bruit >> 8) / 16777216.0f - 0.5f;
+            gauche[(size_t) j] = bruit.blancf();
             droite[(size_t) j] = -gauche[(size_t) j];
         }
         if (n % 97 == 0)

@@ -4,10 +4,10 @@
 #include "matcheq/Conception.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/commun/EtatsEditeur.h"
 
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 /** The editor's states staged on a real processor, for the picture review and the tests that
@@ -141,26 +141,15 @@ struct Reglages
 
 inline void poser (MatchProcessor& processeur, matcheq::Instantane instantane, const Reglages& r)
 {
-    auto& moteur = processeur.moteur;
-    {
-        std::lock_guard<std::mutex> garde (moteur.verrou);
-        moteur.instantane = std::move (instantane);
-    }
-    moteur.ecoute.store (r.ecoute);
-    moteur.generation.fetch_add (2);
-    moteur.fonduCourant.store (r.fondu);
-
     // The audio path glides the factor to 0 while bypassed, and applies the compensation of
-    // the factor in force from the design's table (entry j at factor j/32).
+    // the factor in force from the design's table.
     const float facteur = r.bypass ? 0.0f : r.amount / 100.0f;
-    moteur.facteurCourant.store (facteur);
-    float compensation = 0.0f;
-    {
-        std::lock_guard<std::mutex> garde (moteur.verrou);
-        if (moteur.instantane.cloches.nbBandes > 0)
-            compensation = moteur.instantane.cloches.compensation[(size_t) juce::roundToInt (facteur * 32.0f)];
-    }
-    moteur.compensationCourante.store (compensation);
+    kit::EtatEditeur etat;
+    etat.affichage = kit::Affichage { facteur, kit::compensationPour (instantane.cloches, facteur), r.fondu };
+    etat.instantane = std::move (instantane);
+    etat.ecoute = r.ecoute;
+    etat.nouvelleCourbe = true;
+    kit::poser (processeur.moteur, std::move (etat));
 
     const auto regler = [&processeur] (const char* id, float valeur) {
         auto* p = processeur.parametres.getParameter (id);

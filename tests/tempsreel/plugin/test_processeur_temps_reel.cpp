@@ -1,4 +1,5 @@
 #include "commun/ControleTempsReel.h"
+#include "commun/Signaux.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
@@ -22,7 +23,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
     auto* bypass = p->parametres.getParameter (ids::bypass);
     juce::MidiBuffer midi;
     controle::Surveillance surveillance;
-    std::uint32_t bruit = 7;
+    kit::Alea bruit (7);
     // Under a sanitizer nothing is counted and every sample costs ten times more.
     const int pas = controle::actif() ? 1 : 7;
     for (int n = 1; n <= 4096; n += pas)
@@ -31,8 +32,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < n; ++j)
             {
-                bruit = bruit * 1664525u + 1013904223u;
-                tampon.setSample (c, j, (float) (bruit >> 8) / 16777216.0f - 0.5f);
+                tampon.setSample (c, j, bruit.blancf());
             }
         if (n % 41 == 0)
             amount->setValueNotifyingHost ((float) ((n / 41) % 11) / 10.0f);
