@@ -19,7 +19,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -102,12 +101,8 @@ void verifierSon (const matcheq::Appris& a)
         m->preparer (48000.0);
         return m;
     }();
-    {
-        const std::lock_guard<std::mutex> garde (moteur->verrou);
-        moteur->apprisRestaure = a;
-        moteur->restaurationEnAttente = true;
-    }
-    moteur->travailler();
+    moteur->restaurer (a);
+    moteur->partieTravailleur().travailler();
 
     constexpr int n = 512;
     static std::vector<float> gauche (n), droite (n);
@@ -158,11 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t tai
         exiger (apres == avant, "a refused block changed the state");
     verifierParametres (p);
 
-    matcheq::Appris restaure;
-    {
-        const std::lock_guard<std::mutex> garde (p.moteur.verrou);
-        restaure = p.moteur.apprisRestaure;
-    }
+    const matcheq::Appris restaure = p.moteur.profilEnVigueur();
     verifierProfil (restaure);
 
     if (apres != avant)

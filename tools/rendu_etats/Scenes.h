@@ -142,25 +142,19 @@ struct Reglages
 inline void poser (MatchProcessor& processeur, matcheq::Instantane instantane, const Reglages& r)
 {
     auto& moteur = processeur.moteur;
-    {
-        std::lock_guard<std::mutex> garde (moteur.verrou);
-        moteur.instantane = std::move (instantane);
-    }
-    moteur.ecoute.store (r.ecoute);
-    moteur.generation.fetch_add (2);
-    moteur.fonduCourant.store (r.fondu);
+    matcheq::Moteur::Scene scene;
+    (void) moteur.copierInstantane (scene.generation);
+    scene.generation += 2; // a new snapshot for the editor
+    scene.ecoute = r.ecoute;
+    scene.fondu = r.fondu;
 
     // The audio path glides the factor to 0 while bypassed, and applies the compensation of
     // the factor in force from the design's table (entry j at factor j/32).
-    const float facteur = r.bypass ? 0.0f : r.amount / 100.0f;
-    moteur.facteurCourant.store (facteur);
-    float compensation = 0.0f;
-    {
-        std::lock_guard<std::mutex> garde (moteur.verrou);
-        if (moteur.instantane.cloches.nbBandes > 0)
-            compensation = moteur.instantane.cloches.compensation[(size_t) juce::roundToInt (facteur * 32.0f)];
-    }
-    moteur.compensationCourante.store (compensation);
+    scene.facteur = r.bypass ? 0.0f : r.amount / 100.0f;
+    if (instantane.cloches.nbBandes > 0)
+        scene.compensation = instantane.cloches.compensation[(size_t) juce::roundToInt (scene.facteur * 32.0f)];
+    scene.instantane = std::move (instantane);
+    moteur.mettreEnScene (scene);
 
     const auto regler = [&processeur] (const char* id, float valeur) {
         auto* p = processeur.parametres.getParameter (id);
