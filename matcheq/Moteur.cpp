@@ -7,14 +7,14 @@ namespace matcheq
 Moteur::Moteur (bool demarrerTravailleur)
 {
     if (demarrerTravailleur)
-        travailleur = std::thread ([this] { boucleTravailleur(); });
+        filTravailleur = std::thread ([this] { boucleTravailleur(); });
 }
 
 Moteur::~Moteur()
 {
     rendezVous.arreter();
-    if (travailleur.joinable())
-        travailleur.join();
+    if (filTravailleur.joinable())
+        filTravailleur.join();
 }
 
 void Moteur::boucleTravailleur()
@@ -70,7 +70,7 @@ void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEch
 
 void Moteur::attendreTravailleur()
 {
-    if (! travailleur.joinable())
+    if (! filTravailleur.joinable())
         travail.travailler();
     else
         rendezVous.demanderEtAttendre();
@@ -78,7 +78,7 @@ void Moteur::attendreTravailleur()
 
 bool Moteur::attendreRepos (double secondes)
 {
-    if (! travailleur.joinable())
+    if (! filTravailleur.joinable())
     {
         travail.travailler();
         return true;

@@ -154,6 +154,6 @@ private:
     RendezVousHorsLigne rendezVous;
     Travailleur travail { anneaux, transmission, partage, consignes };
 
-    std::thread travailleur;
+    std::thread filTravailleur;
 };
 } // namespace matcheq

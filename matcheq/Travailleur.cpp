@@ -7,7 +7,8 @@
 
 // The worker's state machine: set-up for a new sample rate, a restored profile taken over,
 // re-listen requests, listening with its quarter-second checks, the end of a listen, and
-// redesigns after a change of family, target or slope.
+// redesigns after a change of family, target or slope; the design of a correction and its
+// publication to the audio thread.
 namespace matcheq
 {
 Travailleur::Travailleur (AnneauxCapture& a, TransmissionGains& t, ValeursPartagees& p, Consignes& c) noexcept

@@ -18,7 +18,8 @@ constexpr double pi = 3.14159265358979323846;
 /** The pairs (bin, weight) that make up grid point p. */
 std::vector<std::pair<int, double>> paires (const Analyse& m, int p)
 {
-    return { m.poidsDesBins().begin() + m.debutsDesPoints()[(size_t) p], m.poidsDesBins().begin() + m.debutsDesPoints()[(size_t) p + 1] };
+    const auto& debuts = m.debutsDesPoints();
+    return { m.poidsDesBins().begin() + debuts[(size_t) p], m.poidsDesBins().begin() + debuts[(size_t) p + 1] };
 }
 
 /** Points whose band holds no bin and borrows from the bins around its centre, and points

@@ -340,8 +340,9 @@ TEST (TempsReel, EchantillonNonFiniGateAuPlusSonMorceau)
 
         // Memories were reset at the end of the spoilt chunk, so from the next chunk on the
         // channel behaves as one that was silent before it.
+        const auto& memoires = sale->partieEgaliseur().memoires();
         for (int i = 0; i < nbCloches; ++i)
-            EXPECT_TRUE (std::isfinite (sale->partieEgaliseur().memoires().s1[i][0]) && std::isfinite (sale->partieEgaliseur().memoires().s2[i][0]));
+            EXPECT_TRUE (std::isfinite (memoires.s1[i][0]) && std::isfinite (memoires.s2[i][0]));
     }
 }
 
