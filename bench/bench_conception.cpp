@@ -36,10 +36,9 @@ void BM_Reference_BlocTempsReel512 (benchmark::State& etat)
 {
     Moteur m (false);
     m.preparer (48000.0);
-    m.ecoute.store (false);
-    m.frequenceAnalyse = 48000.0;
-    m.appris = profilTypique();
-    m.calculerEtPublier (0.0);
+    m.partieAnneaux().ecouter (false);
+    m.partieTravailleur().poserProfil (profilTypique(), 48000.0);
+    m.partieTravailleur().calculerEtPublier (0.0);
     std::vector<float> gauche (512, 0.1f), droite (512, -0.1f);
     float* canaux[2] = { gauche.data(), droite.data() };
     for (auto _ : etat)
@@ -55,13 +54,12 @@ BENCHMARK (BM_Reference_BlocTempsReel512);
 void BM_CalculerEtPublier (benchmark::State& etat)
 {
     Moteur m (false);
-    m.frequenceAnalyse = 48000.0;
-    m.appris = profilTypique();
+    const Appris profil = profilTypique(); // no frozen curve
     for (auto _ : etat)
     {
-        m.appris.aCourbe = false;
-        m.calculerEtPublier (durees::fonduEcoute);
-        benchmark::DoNotOptimize (m.cloches.gains.data());
+        m.partieTravailleur().poserProfil (profil, 48000.0);
+        m.partieTravailleur().calculerEtPublier (durees::fonduEcoute);
+        benchmark::DoNotOptimize (m.partieTravailleur().clochesConcues().gains.data());
     }
 }
 BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
@@ -70,13 +68,12 @@ BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
 void BM_CalculerEtPublierFigee (benchmark::State& etat)
 {
     Moteur m (false);
-    m.frequenceAnalyse = 48000.0;
-    m.appris = profilTypique();
-    m.calculerEtPublier (durees::fonduEcoute);
+    m.partieTravailleur().poserProfil (profilTypique(), 48000.0);
+    m.partieTravailleur().calculerEtPublier (durees::fonduEcoute);
     for (auto _ : etat)
     {
-        m.calculerEtPublier (durees::fonduRestauration);
-        benchmark::DoNotOptimize (m.cloches.gains.data());
+        m.partieTravailleur().calculerEtPublier (durees::fonduRestauration);
+        benchmark::DoNotOptimize (m.partieTravailleur().clochesConcues().gains.data());
     }
 }
 BENCHMARK (BM_CalculerEtPublierFigee)->Unit (benchmark::kMillisecond);

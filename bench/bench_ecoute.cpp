@@ -41,11 +41,12 @@ void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
 {
     Moteur m (false);
     m.preparer (frequence);
-    m.frequenceAnalyse = frequence;
-    m.appris.appris = true;
+    Appris profil;
+    profil.appris = true;
     for (int i = 0; i < nbPoints; ++i)
-        m.appris.spectre[(size_t) i] = (float) (-30.0 - 2.0 * std::log2 (frequencePoint (i) / 1000.0));
-    m.calculerEtPublier (0.0);
+        profil.spectre[(size_t) i] = (float) (-30.0 - 2.0 * std::log2 (frequencePoint (i) / 1000.0));
+    m.partieTravailleur().poserProfil (profil, frequence);
+    m.partieTravailleur().calculerEtPublier (0.0);
 
     std::vector<float> gauche (frequence), droite (frequence);
     remplir (gauche, droite);
@@ -61,7 +62,7 @@ void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
             benchmark::DoNotOptimize (g.data());
         }
         // Keep the capture rings from filling: the worker would drain them.
-        m.lus.store (m.ecrits.load());
+        m.partieAnneaux().abandonner();
     }
     compterTempsReel (etat);
 }
@@ -69,30 +70,33 @@ BENCHMARK (BM_Reference_TempsReelUneSeconde)->Unit (benchmark::kMillisecond);
 
 /** One second of captured audio analysed by the worker, in steps of 15 ms as the thread
     takes them: level blocks, attacks, width, about 11.7 FFT frames, quarter-second checks
-    and their snapshots. The listen is restarted, untimed, before it could end. */
+    and their snapshots (and the copy of each step into the rings, a small part of it). The
+    listen is restarted, untimed, before it could end. */
 void BM_EcouteUneSeconde (benchmark::State& etat)
 {
     Moteur m (false);
-    remplir (m.anneauGauche, m.anneauDroit); // the rings are read cyclically
-    m.frequenceTravail.store (frequence);
-    m.travailler();
+    std::vector<float> gauche (frequence), droite (frequence);
+    remplir (gauche, droite); // played again every second
+    m.partieConsignes().poserFrequence (frequence);
+    m.partieTravailleur().travailler();
 
     const std::uint64_t pasTravail = frequence * 15 / 1000;
     for (auto _ : etat)
     {
         for (std::uint64_t fait = 0; fait < (std::uint64_t) frequence; fait += pasTravail)
         {
-            m.ecrits.store (m.ecrits.load() + std::min (pasTravail, (std::uint64_t) frequence - fait));
-            m.travailler();
+            const auto n = std::min (pasTravail, (std::uint64_t) frequence - fait);
+            m.partieAnneaux().ecrire (gauche.data() + fait, droite.data() + fait, (int) n);
+            m.partieTravailleur().travailler();
         }
-        if (m.trames > 150) // about 13 s of sound: start over before the listen ends
+        if (m.partieTravailleur().analyseEnCours().tramesAnalysees() > 150) // about 13 s of sound: start over before the listen ends
         {
             etat.PauseTiming();
-            m.demandeReecoute.store (true);
-            m.travailler();
+            m.demanderReecoute();
+            m.partieTravailleur().travailler();
             etat.ResumeTiming();
         }
-        if (! m.ecoute.load())
+        if (! m.enEcoute())
             etat.SkipWithError ("the listen ended during the benchmark");
     }
     compterTempsReel (etat);

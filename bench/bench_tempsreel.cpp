@@ -23,16 +23,16 @@ struct Banc
 
     Banc (bool fondu, matcheq::NoyauCloches noyau)
     {
-        moteur->noyau = noyau;
+        moteur->partieEgaliseur().choisirNoyau (noyau);
         moteur->preparer (48000.0);
-        moteur->ecoute.store (false);
+        moteur->partieAnneaux().ecouter (false);
         float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations];
         for (int i = 0; i < matcheq::nbCloches; ++i)
             gains[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.25f * (float) (i % 7));
         for (int e = 0; e < matcheq::nbCompensations; ++e)
             compensation[e] = -0.05f * (float) e;
         // A fade far longer than the run keeps every chunk gliding.
-        moteur->publierGains (gains, compensation, fondu ? 1.0e6f : 0.0f, matcheq::nbCloches);
+        moteur->partieTransmission().publier (gains, compensation, fondu ? 1.0e6f : 0.0f, matcheq::nbCloches);
 
         kit::Alea alea (1);
         gauche.resize (trames);

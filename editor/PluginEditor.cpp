@@ -87,7 +87,7 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
     attachePente = std::make_unique<juce::SliderParameterAttachment> (*p.parametres.getParameter (ids::pente), curseurPente);
 
     boutonReecouter.setButtonText (utf8 ("RÉÉCOUTER"));
-    boutonReecouter.onClick = [this] { processeur.moteur.demandeReecoute.store (true); };
+    boutonReecouter.onClick = [this] { processeur.moteur.demanderReecoute(); };
 
     listeFamille.setTooltip (utf8 ("L'instrument. Auto = reconnu tout seul (le nom de la piste d'abord, puis le son). "
                                    "Choisis-le à la main s'il se trompe : la courbe est refaite tout de suite, sans "
@@ -132,14 +132,11 @@ void MatchEditor::Contenu::resized()
 void MatchEditor::Contenu::tic()
 {
     auto& moteur = processeur.moteur;
-    const int generation = moteur.generation.load();
-    {
-        const std::lock_guard<std::mutex> verrou (moteur.verrou);
-        vue.instantane = moteur.instantane;
-    }
-    const float fondu = moteur.fonduCourant.load (std::memory_order_relaxed);
-    const float facteur = moteur.facteurCourant.load (std::memory_order_relaxed);
-    const float compensation = moteur.compensationCourante.load (std::memory_order_relaxed);
+    int generation = 0;
+    vue.instantane = moteur.copierInstantane (generation);
+    const float fondu = moteur.fondu();
+    const float facteur = moteur.facteur();
+    const float compensation = moteur.compensation();
 
     const auto& inst = vue.instantane;
     vue.bypass = processeur.parametres.getRawParameterValue (ids::bypass)->load() > 0.5f;

@@ -46,7 +46,7 @@ void MatchEditor::Contenu::textes()
 {
     const Palette& pal = *paletteActuelle;
     const matcheq::Instantane& inst = vue.instantane;
-    const bool ecoute = processeur.moteur.ecoute.load();
+    const bool ecoute = processeur.moteur.enEcoute();
     const double s = inst.secondesSon;
 
     progressionEtat = -1.0f;

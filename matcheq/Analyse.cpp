@@ -1,4 +1,6 @@
-#include "Moteur.h"
+#include "Analyse.h"
+#include "Grille.h"
+#include "Numerique.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@ namespace matcheq
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 /** In-place radix-2 decimation-in-time FFT of `x`, already in bit-reversed order. */
 void transformer (std::complex<double>* x, int n, const std::complex<double>* rotations) noexcept
@@ -47,8 +48,9 @@ int entierBorne (double x, int bas, int haut) noexcept
 }
 } // namespace
 
-void Moteur::preparerAnalyse (double fs)
+void Analyse::preparer (double fs)
 {
+    frequenceAnalyse = fs;
     // About 170 ms per analysis frame at every rate.
     const double octaves = std::round (std::log2 (fs / 48000.0));
     const int n = octaves <= 0 ? 8192 : (octaves == 1 ? 16384 : 32768);
@@ -64,14 +66,14 @@ void Moteur::preparerAnalyse (double fs)
     double sommeCarres = 0;
     for (int k = 0; k < n; ++k)
     {
-        fenetre[(size_t) k] = 0.5 - 0.5 * std::cos (2.0 * pi * k / n);
+        fenetre[(size_t) k] = 0.5 - 0.5 * std::cos (2.0 * nombres::pi * k / n);
         sommeCarres += fenetre[(size_t) k] * fenetre[(size_t) k];
     }
     normalisation = 2.0 / (n * sommeCarres);
 
     rotations.assign ((size_t) n / 2, {});
     for (int m = 0; m < n / 2; ++m)
-        rotations[(size_t) m] = { std::cos (-2.0 * pi * m / n), std::sin (-2.0 * pi * m / n) };
+        rotations[(size_t) m] = { std::cos (-2.0 * nombres::pi * m / n), std::sin (-2.0 * nombres::pi * m / n) };
 
     inversionBits.assign ((size_t) n, 0);
     for (int k = 0; k < n; ++k)
@@ -121,10 +123,9 @@ void Moteur::preparerAnalyse (double fs)
     debutsPoints[nbPoints] = (int) poidsBins.size();
 }
 
-void Moteur::reinitialiserEcoute() noexcept
+void Analyse::reinitialiser() noexcept
 {
-    lus.store (ecrits.load (std::memory_order_acquire), std::memory_order_release);
-    compteurQuart = positionTrame = remplissage = compteurPas = 0;
+    positionTrame = remplissage = compteurPas = 0;
     std::fill (trameGauche.begin(), trameGauche.end(), 0.0f);
     std::fill (trameDroite.begin(), trameDroite.end(), 0.0f);
     cases.assign (nbCases, Case {});
@@ -135,10 +136,9 @@ void Moteur::reinitialiserEcoute() noexcept
     niveauAvant = niveauPrecedent = -200;
     nbAttaques = trames = 0;
     premiereTrame = -1;
-    debordements.exchange (0);
 }
 
-void Moteur::capterTrame (float gauche, float droite) noexcept
+void Analyse::capterTrame (float gauche, float droite) noexcept
 {
     const auto n = (std::uint64_t) tailleFft;
     trameGauche[(size_t) positionTrame] = gauche;
@@ -190,7 +190,7 @@ void Moteur::capterTrame (float gauche, float droite) noexcept
     }
 }
 
-void Moteur::analyserTrame() noexcept
+void Analyse::analyserTrame() noexcept
 {
     const int n = tailleFft;
     const auto masque = (std::uint64_t) n - 1;
@@ -244,7 +244,7 @@ void Moteur::analyserTrame() noexcept
     }
 }
 
-Moteur::MesureSon Moteur::mesurerSon() const noexcept
+Analyse::MesureSon Analyse::mesurerSon() const noexcept
 {
     MesureSon mesure;
     const double fs = frequenceAnalyse;
@@ -274,7 +274,7 @@ Moteur::MesureSon Moteur::mesurerSon() const noexcept
     return mesure;
 }
 
-Spectre Moteur::moyenneCases (const std::array<bool, nbCases>& retenues, double& nombre) const noexcept
+Spectre Analyse::moyenneCases (const std::array<bool, nbCases>& retenues, double& nombre) const noexcept
 {
     double sommes[nbPoints] {};
     nombre = 0;

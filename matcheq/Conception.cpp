@@ -3,7 +3,6 @@
 #include "BornesParametres.h"
 #include "Cibles.h"
 #include "Grille.h"
-#include "Moteur.h"
 #include "Profil.h"
 
 #include <algorithm>
@@ -322,16 +321,4 @@ Conception concevoir (const Appris& appris, double frequenceEchantillonnage)
     return c;
 }
 
-void Moteur::calculerEtPublier (double dureeFondu)
-{
-    const Conception c = concevoir (appris, frequenceAnalyse);
-    courbe = c.courbe;
-    appris.correction = courbe.correction;
-    appris.aCourbe = true;
-
-    cloches = c.cloches;
-    familleUtilisee = c.familleUtilisee;
-    confianceUtilisee = c.confianceUtilisee;
-    publierGains (cloches.gains.data(), cloches.compensation.data(), (float) dureeFondu, cloches.nbBandes);
-}
 } // namespace matcheq

@@ -1,51 +1,132 @@
 #include "Moteur.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace matcheq
 {
 Moteur::Moteur (bool demarrerTravailleur)
-    : anneauGauche ((size_t) tailleAnneau, 0.0f),
-      anneauDroit ((size_t) tailleAnneau, 0.0f)
 {
-    initialiserTempsReel();
-    ecoute.store (true);
     if (demarrerTravailleur)
-        travailleur = std::thread ([this] { boucleTravailleur(); });
+        filTravailleur = std::thread ([this] { boucleTravailleur(); });
 }
 
 Moteur::~Moteur()
 {
-    arret.store (true);
-    {
-        const std::lock_guard<std::mutex> garde (verrouHorsLigne);
-        signalHorsLigne.notify_all();
-    }
-    if (travailleur.joinable())
-        travailleur.join();
+    rendezVous.arreter();
+    if (filTravailleur.joinable())
+        filTravailleur.join();
 }
 
 void Moteur::boucleTravailleur()
 {
-    using namespace std::chrono_literals;
-    while (! arret.load())
+    while (! rendezVous.arrete())
     {
         // An offline request already made when the step starts is served by that step: the
         // step sees everything the block path did before asking.
-        const std::uint64_t demande = demandes.load (std::memory_order_acquire);
-        const bool travail = travailler();
-        if (demande != servies.load (std::memory_order_relaxed))
-        {
-            const std::lock_guard<std::mutex> garde (verrouHorsLigne);
-            servies.store (demande, std::memory_order_release);
-            signalHorsLigne.notify_all();
-        }
-        if (arret.load())
+        const std::uint64_t demande = rendezVous.demandeCourante();
+        const bool fait = travail.travailler();
+        rendezVous.servir (demande);
+        if (rendezVous.arrete())
             break;
         // The pause ends early when the offline block path asks for a step.
-        std::unique_lock<std::mutex> garde (verrouHorsLigne);
-        signalHorsLigne.wait_for (garde, travail ? 2ms : (ecoute.load() ? 15ms : 50ms),
-                                  [&] { return arret.load() || demandes.load (std::memory_order_relaxed) != demande; });
+        rendezVous.patienter (demande, fait ? 2 : (anneaux.enEcoute() ? 15 : 50));
     }
+}
+
+void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept
+{
+    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
+        return;
+    float* const gauche = canaux[0];
+    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
+
+    if (anneaux.enEcoute())
+        anneaux.ecrire (gauche, droite, nbEchantillons);
+
+    egaliseur.corriger (gauche, droite, nbEchantillons, amount, bypass, transmission);
+}
+
+void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass)
+{
+    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
+        return;
+    float* const gauche = canaux[0];
+    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
+
+    // A set-up, a restored profile or a re-listen drops what waits in the rings: the worker
+    // does what it has pending before anything of this block is captured.
+    attendreTravailleur();
+    for (int fait = 0; fait < nbEchantillons && anneaux.enEcoute();)
+    {
+        // The worker has drained the rings: a piece as long as a ring fits whole.
+        const int n = std::min (nbEchantillons - fait, tailleAnneau);
+        anneaux.ecrire (gauche + fait, droite + fait, n);
+        fait += n;
+        attendreTravailleur();
+    }
+
+    egaliseur.corriger (gauche, droite, nbEchantillons, amount, bypass, transmission);
+}
+
+void Moteur::attendreTravailleur()
+{
+    if (! filTravailleur.joinable())
+        travail.travailler();
+    else
+        rendezVous.demanderEtAttendre();
+}
+
+bool Moteur::attendreRepos (double secondes)
+{
+    if (! filTravailleur.joinable())
+    {
+        travail.travailler();
+        return true;
+    }
+    return rendezVous.demanderEtAttendre (secondes);
+}
+
+void Moteur::preparer (double frequenceEchantillonnage) noexcept
+{
+    consignes.poserFrequence (egaliseur.preparer (frequenceEchantillonnage));
+}
+
+void Moteur::reinitialiserFiltres() noexcept
+{
+    egaliseur.reinitialiserFiltres();
+}
+
+void Moteur::nommerPiste (std::string nom)
+{
+    partage.nommerPiste (std::move (nom));
+}
+
+void Moteur::restaurer (const Appris& profil)
+{
+    partage.restaurer (profil);
+}
+
+Appris Moteur::profilEnVigueur() const
+{
+    return partage.profilEnVigueur();
+}
+
+Instantane Moteur::copierInstantane (int& generation) const
+{
+    generation = transmission.derniereGeneration();
+    return partage.instantaneCourant();
+}
+
+Instantane Moteur::copierInstantane() const
+{
+    return partage.instantaneCourant();
+}
+
+void Moteur::mettreEnScene (const Scene& scene)
+{
+    partage.poser (scene.instantane);
+    transmission.poserGeneration (scene.generation);
+    anneaux.ecouter (scene.ecoute);
+    egaliseur.poserAffichage (scene.fondu, scene.facteur, scene.compensation);
 }
 } // namespace matcheq

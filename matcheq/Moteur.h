@@ -1,45 +1,45 @@
 #pragma once
 
-#include "Cloche.h"
+#include "Anneaux.h"
+#include "Consignes.h"
 #include "Enregistrements.h"
 #include "Instantane.h"
-#include "NoyauCloches.h"
+#include "RendezVous.h"
+#include "TempsReel.h"
+#include "Transmission.h"
+#include "Travailleur.h"
+#include "ValeursPartagees.h"
 
 #include <atomic>
-#include <complex>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace matcheq
 {
-/** The analysis and correction engine.
+/** The analysis and correction engine, as the processor, the editor and the tools see it.
 
-    Three threads meet here. The host's audio thread calls `traiter` (`traiterHorsTempsReel`
-    when the host renders offline; and, while audio is stopped, `preparer` and
-    `reinitialiserFiltres`). The worker thread, started by the constructor, loops on
-    `travailler`, which listens, recognises, designs and publishes.
-    The editor copies `instantane` under `verrou` and reads a few atomics.
-
-    Members are grouped by the thread that owns them; the comment on each group says who
-    may touch it. They are public because the processor, the editor and the tests reach
-    them directly, as the single source of each value. */
+    Three threads meet here, each through the parts it owns:
+    - the host's audio thread: `traiter` (`traiterHorsTempsReel` when the host renders
+      offline; and, while audio is stopped, `preparer` and `reinitialiserFiltres`), which write
+      the capture rings (`AnneauxCapture`) and run the real-time equaliser (`EgaliseurTempsReel`);
+    - the worker thread, started by the constructor, which loops on the state machine
+      (`Travailleur`): it listens, recognises, designs and publishes;
+    - the host's other threads and the editor, which name the track, restore or save a profile,
+      ask for a re-listen and copy the snapshot (`ValeursPartagees`, `Consignes`).
+    The correction goes from the worker to the audio thread through `TransmissionGains`; the
+    offline path and idle waits meet the worker in `RendezVousHorsLigne`. */
 class Moteur
 {
 public:
     /** Frames per capture ring (about 2.7 s at 48 kHz). */
-    static constexpr int tailleAnneau = 1 << 17;
+    static constexpr int tailleAnneau = AnneauxCapture::tailleAnneau;
 
-    /** Builds the engine for 48 kHz with no correction in force, allocates the capture
-        rings and, unless told otherwise, starts the worker thread.
+    /** Builds the engine for 48 kHz with no correction in force and, unless told otherwise,
+        starts the worker thread.
         @throws std::system_error when the thread cannot be started. */
     explicit Moteur (bool demarrerTravailleur = true);
 
-    /** Stops the worker through `arret` and joins it. */
+    /** Stops the worker and joins it. */
     ~Moteur();
 
     Moteur (const Moteur&) = delete;
@@ -62,191 +62,98 @@ public:
         Without a worker thread (tests) it runs the worker's step itself. */
     void traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass);
 
-    /** Prepares the real-time path for a sample rate (host thread, audio stopped). */
+    /** Prepares the real-time path for a sample rate, and asks the worker to work at it
+        (host thread, audio stopped). */
     void preparer (double frequenceEchantillonnage) noexcept;
 
     /** Clears the memories of every bell of both channels. */
     void reinitialiserFiltres() noexcept;
 
     //==========================================================================================
-    // Worker thread
+    // Host and editor threads (never the audio thread)
 
-    /** One step of the worker; true when it did any work. */
-    bool travailler();
+    /** Names the track the engine is on (recognition reads it; the snapshot shows it). */
+    void nommerPiste (std::string nom);
 
-    /** Designs the correction from `appris`, freezes it and publishes it with a cross-fade. */
-    void calculerEtPublier (double dureeFondu);
+    /** Hands a profile restored from a saved state to the worker, which takes it over on its
+        next step; until then it is the profile in force. */
+    void restaurer (const Appris& profil);
 
-    /** Rebuilds the editor's snapshot and copies it into `instantane` under `verrou`. */
-    void publierInstantane (bool direct);
+    /** The learned profile in force, the one a save writes: a restored profile the worker has
+        not taken over yet, else the one the snapshot shows. */
+    [[nodiscard]] Appris profilEnVigueur() const;
 
-    /** Writer's side of the hand-off to the audio thread (one writer only). */
-    void publierGains (const float* gains, const float* compensation, float dureeFondu, int nbBandes) noexcept;
+    /** A copy of the worker's last snapshot; `generation` receives the hand-off's generation,
+        read before the copy (it moves whenever a new correction is published). */
+    [[nodiscard]] Instantane copierInstantane (int& generation) const;
+    [[nodiscard]] Instantane copierInstantane() const;
+
+    /** Display values of the audio path, as of its last chunk: cross-fade progress (0–1),
+        amount times the bypass ramp, loudness compensation (dB). Any thread. */
+    [[nodiscard]] float fondu() const noexcept { return egaliseur.fondu(); }
+    [[nodiscard]] float facteur() const noexcept { return egaliseur.facteur(); }
+    [[nodiscard]] float compensation() const noexcept { return egaliseur.compensation(); }
+
+    /** True while the engine listens (captures the input). Any thread. */
+    [[nodiscard]] bool enEcoute() const noexcept { return anneaux.enEcoute(); }
+
+    /** Asks the worker for a new listen; the profile in force stays until it ends. */
+    void demanderReecoute() noexcept { consignes.demanderReecoute(); }
+
+    /** Points the worker at the host's raw values of the family, target and slope parameters.
+        The values must outlive the engine. */
+    void poserSources (std::atomic<float>* famille, std::atomic<float>* cible, std::atomic<float>* pente) noexcept
+    {
+        consignes.poserSources (famille, cible, pente);
+    }
+
+    /** For offline callers: waits until the worker has done one whole step begun after this
+        call, so that everything asked of it before (a sample rate, a restored profile, a
+        parameter change, audio captured offline) is done and its snapshot published. Without a
+        worker thread, runs that step. False when `secondes` pass first. */
+    bool attendreRepos (double secondes);
 
     //==========================================================================================
-    // Shared between threads
+    // Staging, for renderings of the editor and tests only
 
-    std::atomic<bool> arret { false };
-    std::atomic<bool> demandeReecoute { false };
-    std::atomic<std::atomic<float>*> valeurFamille { nullptr };
-    std::atomic<std::atomic<float>*> valeurCible { nullptr };
-    std::atomic<std::atomic<float>*> valeurPente { nullptr };
-
-    /** Hand-off block, written by the worker and read by the audio thread, guarded by
-        `generation` in the manner of a sequence lock: odd while written, +2 per publication. */
-    struct GainsTempsReel
+    /** What the editor reads from an engine, posed as it stands without a worker or audio. */
+    struct Scene
     {
-        std::atomic<float> gains[nbCloches] {};
-        std::atomic<float> compensation[nbCompensations] {};
-        std::atomic<float> dureeFondu { 0.0f };
-        std::atomic<int> nbBandes { 0 };
+        Instantane instantane;
+        int generation = 0;        ///< the hand-off's generation the editor sees
+        bool ecoute = true;        ///< the listening flag
+        float fondu = 1.0f, facteur = 0.0f, compensation = 0.0f; ///< the display values
     };
-    GainsTempsReel gainsTempsReel;
-    std::atomic<int> generation { 0 };
 
-    /** Display values written by the audio thread, read by the editor. */
-    std::atomic<float> fonduCourant { 0.0f };
-    std::atomic<float> facteurCourant { 0.0f };
-    std::atomic<float> compensationCourante { 0.0f };
-
-    /** Capture: single producer (`traiter`), single consumer (worker). */
-    std::atomic<bool> ecoute { true };
-    std::vector<float> anneauGauche, anneauDroit;
-    std::atomic<std::uint64_t> ecrits { 0 };
-    std::atomic<std::uint64_t> lus { 0 };
-    std::atomic<int> debordements { 0 };
-
-    /** Offline rendezvous with the worker (`traiterHorsTempsReel`): the block path numbers its
-        requests in `demandes`; the worker reads that number before a step and, once the whole
-        step is over, stores it into `servies`. Both sides wait on `signalHorsLigne` under
-        `verrouHorsLigne`; in real time the audio thread touches none of the four. */
-    std::atomic<std::uint64_t> demandes { 0 }, servies { 0 };
-    std::mutex verrouHorsLigne;
-    std::condition_variable signalHorsLigne;
-
-    /** Sample rate for the worker, stored by `preparer`; nothing is analysed while it is 0. */
-    std::atomic<double> frequenceTravail { 0.0 };
-
-    /** Guards only whole-value copies of the four members below. Never taken by the audio
-        thread; nothing else is locked while it is held. */
-    std::mutex verrou;
-    Instantane instantane;
-    std::string nomPiste;
-    Appris apprisRestaure;
-    bool restaurationEnAttente = false;
+    /** Poses `scene` as the engine's snapshot, generation, listening flag and display values.
+        Only for an engine whose worker has nothing to do (never prepared), where nothing else
+        writes them: renderings of the editor and tests. */
+    void mettreEnScene (const Scene& scene);
 
     //==========================================================================================
-    // Real-time side: audio thread, `preparer` and `reinitialiserFiltres` only
+    // Parts, for tests and benchmarks that drive or inspect one of them; each part's header
+    // says which thread owns it.
 
-    using Coefs = CoefsCloche;
-
-    double frequence = 48000.0;
-    int bandesUtilisables = nbCloches;
-    int bandesPubliees = 0;
-    int bandesActives = 0;
-    double tangentes[nbCloches] {};
-    Coefs coefs[nbCloches] {};
-    /** Coefficients a band glides from in a chunk where its gain changed. */
-    Coefs coefsPrecedents[nbCloches] {};
-    float gainsAppliques[nbCloches] {};
-    /** Memories of every bell, both channels side by side (`s1[band][channel]`). */
-    MemoiresCloches etats {};
-    /** The chunk handed to `noyau`: coefficients in vector layout, input and output. */
-    PlanCloches plan {};
-    /** The bell kernel in use: the widest this processor runs (tests may pick another). */
-    NoyauCloches noyau = noyauLePlusRapide();
-
-    int generationLue = 0;
-    bool gainsRecus = false;
-    float gainsDepart[nbCloches] {}, gainsCible[nbCloches] {};
-    float compensationDepart[nbCompensations] {}, compensationCible[nbCompensations] {};
-    double fonduDuree = 0.0, fonduEcoule = 0.0;
-
-    double amountIntermediaire = -1.0, amountLisse = -1.0;
-    double rampeBypass = 1.0;
-    double compensationLineaire = 1.0;
-    /** The last argument and result of the per-chunk exponentials, reused while the
-        argument repeats (same value, same bits). */
-    double dtMemorise = -1.0, lissageMemorise = 0.0, dbMemorise = 0.0, lineaireMemorise = 1.0;
-    /** Fade and factor the bell gains were last computed for; while they, the hand-off block
-        and the running bands stay the same, no gain can change (`gainsFiges`). */
-    double fonduMemorise = -1.0, facteurMemorise = -1.0;
-    bool gainsFiges = false, glissementPrecedent = false;
-
-    //==========================================================================================
-    // Worker side: touched only by the worker thread (and by tests driving `travailler`)
-
-    /** Level cell: analysis-frame statistics for frames of one 2 dB level range. */
-    struct Case
-    {
-        double nombre = 0, energie = 0;
-        double bandes[nbPoints] {};
-        double milieu = 0, cote = 0;
-    };
-
-    double frequenceAnalyse = 0;
-    int tailleFft = 0, pas = 0, tailleBloc = 0;
-    std::vector<double> fenetre;
-    double normalisation = 0;
-    std::vector<std::complex<double>> tamponFft, rotations;
-    std::vector<int> inversionBits;
-    std::vector<float> trameGauche, trameDroite;
-    std::vector<double> puissance;
-    std::vector<int> debutsPoints;
-    std::vector<std::pair<int, double>> poidsBins;
-
-    std::uint64_t positionTrame = 0, remplissage = 0, compteurPas = 0, compteurQuart = 0;
-    std::vector<Case> cases;
-    double histoNombre[140] {}, histoEnergie[140] {};
-    double blocMilieu = 0, trameMilieu = 0, trameCote = 0;
-    int nbBloc = 0, attenteAttaque = 0;
-    double niveauAvant = -200, niveauPrecedent = -200;
-    double nbAttaques = 0, trames = 0, premiereTrame = -1;
-
-    int phase = 0;
-    bool reecoute = false;
-
-    Appris appris;
-    Courbe courbe;
-    Cloches cloches;
-    int familleUtilisee = 14;
-    double confianceUtilisee = 0;
-
-    static constexpr int nbCases = 66;
-
-    /** Sound heard so far in the current listen, read from the level cells. */
-    struct MesureSon
-    {
-        double seuil = 1000;  ///< level (dB) a cell needs to count as sound
-        double secondes = 0;  ///< seconds of sound counted
-        double ecoulees = 0;  ///< captured seconds since the first loud analysis frame
-        std::array<bool, nbCases> entendues {}; ///< the cells that count as sound
-    };
+    [[nodiscard]] AnneauxCapture& partieAnneaux() noexcept { return anneaux; }
+    [[nodiscard]] TransmissionGains& partieTransmission() noexcept { return transmission; }
+    [[nodiscard]] EgaliseurTempsReel& partieEgaliseur() noexcept { return egaliseur; }
+    [[nodiscard]] Travailleur& partieTravailleur() noexcept { return travail; }
+    [[nodiscard]] Consignes& partieConsignes() noexcept { return consignes; }
+    [[nodiscard]] ValeursPartagees& partiePartage() noexcept { return partage; }
 
 private:
-    // Worker steps: Analyse.cpp (per-frame analysis), Travailleur.cpp (state machine)
-    void preparerAnalyse (double fs);
-    void reinitialiserEcoute() noexcept;
-    void capterTrame (float gauche, float droite) noexcept;
-    void analyserTrame() noexcept;
-    [[nodiscard]] MesureSon mesurerSon() const noexcept;
-    [[nodiscard]] Spectre moyenneCases (const std::array<bool, nbCases>& retenues, double& nombre) const noexcept;
-    [[nodiscard]] bool verifierQuart();
-    void terminerEcoute();
-    void lireReglages (int& famille, int& cible, float& pente) const noexcept;
-
-    std::thread travailleur;
-    void boucleTravailleur();
-
-    /** Sets the real-time members to their initial state for 48 kHz and 0 dB bells. */
-    void initialiserTempsReel() noexcept;
-    /** Copies the dry input into the capture rings (audio thread). */
-    void capturer (const float* gauche, const float* droite, int n) noexcept;
-    /** Everything after the capture: hand-off, bells, compensation. */
-    void corriger (float* gauche, float* droite, int n, float amount, bool bypass) noexcept;
     /** Asks the worker for one whole step and waits until it is over (offline only). */
     void attendreTravailleur();
-    /** Takes a newly published hand-off block, if any, and starts its cross-fade. */
-    void lireGains() noexcept;
+    void boucleTravailleur();
+
+    AnneauxCapture anneaux;
+    TransmissionGains transmission;
+    EgaliseurTempsReel egaliseur;
+    ValeursPartagees partage;
+    Consignes consignes;
+    RendezVousHorsLigne rendezVous;
+    Travailleur travail { anneaux, transmission, partage, consignes };
+
+    std::thread filTravailleur;
 };
 } // namespace matcheq

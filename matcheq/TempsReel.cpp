@@ -1,11 +1,10 @@
-#include "Moteur.h"
+#include "TempsReel.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The audio thread's side of the engine: capture of the dry input, hand-off of a new
-// correction, the chain of bells and the loudness compensation. Nothing here locks,
-// allocates or waits. The bells themselves run in `noyau` (NoyauCloches.h); this file
+// The real-time equaliser: hand-off of a new correction, the chain of bells and the
+// loudness compensation. Nothing here locks, allocates or waits. The bells themselves run in `noyau` (NoyauCloches.h); this file
 // moves everything that changes once per chunk.
 
 namespace matcheq
@@ -48,7 +47,7 @@ void poserCoefs (PlanCloches& plan, int i, const CoefsCloche& c) noexcept
 }
 } // namespace
 
-void Moteur::initialiserTempsReel() noexcept
+EgaliseurTempsReel::EgaliseurTempsReel() noexcept
 {
     bandesPubliees = 0;
     bandesActives = 0;
@@ -61,7 +60,6 @@ void Moteur::initialiserTempsReel() noexcept
     for (int i = 0; i < bandesAlignees; ++i)
         poserCoefs (plan, i, Coefs {}); // padding bands: finite, never run
     preparer (48000.0);
-    frequenceTravail.store (0.0);
 
     generationLue = 0;
     gainsRecus = false;
@@ -75,7 +73,7 @@ void Moteur::initialiserTempsReel() noexcept
     compensationLineaire = 1.0;
 }
 
-void Moteur::preparer (double frequenceEchantillonnage) noexcept
+double EgaliseurTempsReel::preparer (double frequenceEchantillonnage) noexcept
 {
     frequence = frequenceUtilisable (frequenceEchantillonnage);
     bandesUtilisables = compterBandes (frequence);
@@ -89,60 +87,31 @@ void Moteur::preparer (double frequenceEchantillonnage) noexcept
     }
     reinitialiserFiltres();
     gainsFiges = false;
-    frequenceTravail.store (frequence);
+    return frequence;
 }
 
-void Moteur::reinitialiserFiltres() noexcept
+void EgaliseurTempsReel::reinitialiserFiltres() noexcept
 {
     etats = MemoiresCloches {};
 }
 
-void Moteur::publierGains (const float* gains, const float* compensation, float dureeFondu, int nbBandes) noexcept
+void EgaliseurTempsReel::poserAffichage (float fondu, float facteur, float compensation) noexcept
 {
-    const int g = generation.load (std::memory_order_relaxed);
-    generation.store (g + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    for (int i = 0; i < nbCloches; ++i)
-        gainsTempsReel.gains[i].store (i < nbBandes ? gains[i] : 0.0f, std::memory_order_relaxed);
-    for (int e = 0; e < nbCompensations; ++e)
-        gainsTempsReel.compensation[e].store (compensation[e], std::memory_order_relaxed);
-    gainsTempsReel.dureeFondu.store (dureeFondu, std::memory_order_relaxed);
-    gainsTempsReel.nbBandes.store (nbBandes, std::memory_order_relaxed);
-    generation.store (g + 2, std::memory_order_release);
+    fonduCourant.store (fondu, std::memory_order_relaxed);
+    facteurCourant.store (facteur, std::memory_order_relaxed);
+    compensationCourante.store (compensation, std::memory_order_relaxed);
 }
 
-void Moteur::capturer (const float* gauche, const float* droite, int n) noexcept
+void EgaliseurTempsReel::lireGains (const TransmissionGains& transmission) noexcept
 {
-    const std::uint64_t ecrit = ecrits.load (std::memory_order_relaxed);
-    const std::uint64_t libre = lus.load (std::memory_order_acquire) + (std::uint64_t) tailleAnneau - ecrit;
-    const int w = (int) std::min<std::uint64_t> (libre, (std::uint64_t) n);
-    const int debut = (int) (ecrit % (std::uint64_t) tailleAnneau);
-    const int premier = std::min (w, tailleAnneau - debut);
-    std::copy (gauche, gauche + premier, anneauGauche.data() + debut);
-    std::copy (gauche + premier, gauche + w, anneauGauche.data());
-    std::copy (droite, droite + premier, anneauDroit.data() + debut);
-    std::copy (droite + premier, droite + w, anneauDroit.data());
-    ecrits.store (ecrit + (std::uint64_t) w, std::memory_order_release);
-    if (libre < (std::uint64_t) n)
-        debordements.fetch_add (1);
-}
-
-void Moteur::lireGains() noexcept
-{
-    const int g = generation.load (std::memory_order_acquire);
-    if ((g & 1) != 0 || g == generationLue)
+    GainsPublies publies;
+    const int g = transmission.lire (generationLue, publies);
+    if (g == generationLue)
         return;
-
-    float gains[nbCloches], compensation[nbCompensations];
-    for (int i = 0; i < nbCloches; ++i)
-        gains[i] = gainsTempsReel.gains[i].load (std::memory_order_relaxed);
-    for (int e = 0; e < nbCompensations; ++e)
-        compensation[e] = gainsTempsReel.compensation[e].load (std::memory_order_relaxed);
-    const float duree = gainsTempsReel.dureeFondu.load (std::memory_order_relaxed);
-    const int nbBandes = gainsTempsReel.nbBandes.load (std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_acquire);
-    if (generation.load (std::memory_order_relaxed) != g)
-        return; // rewritten while we copied: taken on a later call
+    const float* const gains = publies.gains;
+    const float* const compensation = publies.compensation;
+    const float duree = publies.dureeFondu;
+    const int nbBandes = publies.nbBandes;
 
     // The new fade starts where the running one stands.
     const double p = fonduDuree > 0.0 ? fonduEcoule / fonduDuree : 1.0;
@@ -170,58 +139,10 @@ void Moteur::lireGains() noexcept
     gainsFiges = false;
 }
 
-void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept
+void EgaliseurTempsReel::corriger (float* const gauche, float* const droite, int nbEchantillons, float amount, bool bypass,
+                                   const TransmissionGains& transmission) noexcept
 {
-    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
-        return;
-    float* const gauche = canaux[0];
-    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
-
-    if (ecoute.load (std::memory_order_relaxed))
-        capturer (gauche, droite, nbEchantillons);
-
-    corriger (gauche, droite, nbEchantillons, amount, bypass);
-}
-
-void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass)
-{
-    if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
-        return;
-    float* const gauche = canaux[0];
-    float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
-
-    // A set-up, a restored profile or a re-listen drops what waits in the rings: the worker
-    // does what it has pending before anything of this block is captured.
-    attendreTravailleur();
-    for (int fait = 0; fait < nbEchantillons && ecoute.load (std::memory_order_relaxed);)
-    {
-        // The worker has drained the rings: a piece as long as a ring fits whole.
-        const int n = std::min (nbEchantillons - fait, tailleAnneau);
-        capturer (gauche + fait, droite + fait, n);
-        fait += n;
-        attendreTravailleur();
-    }
-
-    corriger (gauche, droite, nbEchantillons, amount, bypass);
-}
-
-void Moteur::attendreTravailleur()
-{
-    if (! travailleur.joinable())
-    {
-        travailler();
-        return;
-    }
-    std::unique_lock<std::mutex> garde (verrouHorsLigne);
-    const std::uint64_t demande = demandes.load (std::memory_order_relaxed) + 1;
-    demandes.store (demande, std::memory_order_release);
-    signalHorsLigne.notify_all();
-    signalHorsLigne.wait (garde, [&] { return servies.load (std::memory_order_acquire) >= demande || arret.load(); });
-}
-
-void Moteur::corriger (float* const gauche, float* const droite, int nbEchantillons, float amount, bool bypass) noexcept
-{
-    lireGains();
+    lireGains (transmission);
     if (! gainsRecus)
         return;
 
@@ -350,8 +271,8 @@ void Moteur::corriger (float* const gauche, float* const droite, int nbEchantill
         fonduMemorise = s;
         facteurMemorise = f;
 
-        const double x = 32.0 * f;
-        const int e = std::min ((int) std::floor (x), 63);
+        const double x = compensationsParFacteur * f;
+        const int e = std::min ((int) std::floor (x), nbCompensations - 2);
         const double t = x - e;
         const double cd = compensationDepart[e] + ((double) compensationDepart[e + 1] - compensationDepart[e]) * t;
         const double cc = compensationCible[e] + ((double) compensationCible[e + 1] - compensationCible[e]) * t;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <set>
 
 // The saved state: the framework's binary XML wrapper around a root "NUVEL" that holds the
@@ -186,14 +185,7 @@ void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto etat = parametres.copyState();
 
-    matcheq::Appris profil;
-    {
-        // A restored profile the worker has not taken yet is the one in force.
-        const std::lock_guard<std::mutex> garde (moteur.verrou);
-        profil = moteur.restaurationEnAttente ? moteur.apprisRestaure : moteur.instantane.appris;
-    }
-
-    etat.appendChild (elementAppris (profil), nullptr);
+    etat.appendChild (elementAppris (moteur.profilEnVigueur()), nullptr);
     if (auto xml = etat.createXml())
         copyXmlToBinary (*xml, destination);
 }
@@ -233,8 +225,5 @@ void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     parametres.replaceState (arbre);
 
-    const std::lock_guard<std::mutex> garde (moteur.verrou);
-    moteur.apprisRestaure = profil;
-    moteur.instantane.appris = profil;
-    moteur.restaurationEnAttente = true;
+    moteur.restaurer (profil);
 }

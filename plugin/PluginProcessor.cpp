@@ -35,16 +35,15 @@ MatchProcessor::MatchProcessor()
     valeurBypass = parametres.getRawParameterValue (ids::bypass);
     parametreBypass = parametres.getParameter (ids::bypass);
     // The worker is already running: publish the pointers atomically.
-    moteur.valeurFamille.store (parametres.getRawParameterValue (ids::famille));
-    moteur.valeurCible.store (parametres.getRawParameterValue (ids::cible));
-    moteur.valeurPente.store (parametres.getRawParameterValue (ids::pente));
-    verrouConstruction.rendre();
+    moteur.poserSources (parametres.getRawParameterValue (ids::famille), parametres.getRawParameterValue (ids::cible),
+                         parametres.getRawParameterValue (ids::pente));
+    priseConstruction.rendre();
 }
 
 MatchProcessor::~MatchProcessor()
 {
     // The parameter state stops its timer as it goes: keep its callback off while it does.
-    verrouConstruction.prendre();
+    priseConstruction.prendre();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout MatchProcessor::reglages()
@@ -171,10 +170,7 @@ void MatchProcessor::updateTrackProperties (const TrackProperties& properties)
     if (! nom.has_value())
         return;
 
-    std::string texte = textes::texteBorne (*nom);
-    const std::lock_guard<std::mutex> verrou (moteur.verrou);
-    moteur.nomPiste = texte;
-    moteur.instantane.nomPiste = std::move (texte);
+    moteur.nommerPiste (textes::texteBorne (*nom));
 }
 
 bool MatchProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

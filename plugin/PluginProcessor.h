@@ -50,7 +50,7 @@ public:
 private:
     // Declared first: held while the members below are built and again while they are
     // destroyed, when the host does either off the message thread.
-    VerrouFilDesMessages verrouConstruction;
+    VerrouFilDesMessages priseConstruction;
 
 public:
     juce::AudioProcessorValueTreeState parametres;

@@ -20,11 +20,11 @@ public:
     /** Takes the lock if this thread needs it and does not hold it yet. */
     void prendre()
     {
-        if (verrou == nullptr && horsDuFilDesMessages())
-            verrou = std::make_unique<juce::MessageManagerLock>();
+        if (prise == nullptr && horsDuFilDesMessages())
+            prise = std::make_unique<juce::MessageManagerLock>();
     }
 
-    void rendre() noexcept { verrou.reset(); }
+    void rendre() noexcept { prise.reset(); }
 
 private:
     static bool horsDuFilDesMessages()
@@ -33,5 +33,5 @@ private:
         return mm != nullptr && ! mm->isThisTheMessageThread() && ! mm->currentThreadHasLockedMessageManager();
     }
 
-    std::unique_ptr<juce::MessageManagerLock> verrou;
+    std::unique_ptr<juce::MessageManagerLock> prise;
 };

@@ -17,7 +17,7 @@ namespace
 {
 // Plain thread-local integers: reading them allocates nothing and calls nothing.
 thread_local bool arme = false;
-thread_local long allocations = 0, liberations = 0, verrous = 0;
+thread_local long allocations = 0, liberations = 0, blocages = 0;
 thread_local Filtre filtre = nullptr;
 } // namespace
 
@@ -25,7 +25,7 @@ void filtrer (Filtre f) noexcept { filtre = f; }
 
 void armer() noexcept
 {
-    allocations = liberations = verrous = 0;
+    allocations = liberations = blocages = 0;
     arme = true;
 }
 
@@ -35,7 +35,7 @@ Compte desarmer() noexcept
     Compte c;
     c.allocations = allocations;
     c.liberations = liberations;
-    c.verrous = verrous;
+    c.blocages = blocages;
     return c;
 }
 
@@ -63,7 +63,7 @@ inline bool compte() noexcept
 
 inline void allocation() noexcept { if (compte()) ++allocations; }
 inline void liberation (void* p) noexcept { if (p != nullptr && compte()) ++liberations; }
-inline void verrou() noexcept { if (compte()) ++verrous; }
+inline void blocage() noexcept { if (compte()) ++blocages; }
 } // namespace
 } // namespace controle
 
@@ -220,7 +220,7 @@ Signature suivante (const char* nom) noexcept
         Signature reel = reelle.load (std::memory_order_relaxed);                              \
         if (reel == nullptr)                                                                   \
             reelle.store (reel = suivante<Signature> (#nom), std::memory_order_relaxed);       \
-        controle::verrou();                                                                    \
+        controle::blocage();                                                                   \
         return reel arguments;                                                                 \
     }
 

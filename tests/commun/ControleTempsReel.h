@@ -17,9 +17,9 @@ struct Compte
 {
     long allocations = 0; ///< allocation calls (malloc family, operator new)
     long liberations = 0; ///< releases of a non-null pointer (free, operator delete)
-    long verrous = 0;     ///< mutex and lock acquisitions, waits, sleeps and yields
+    long blocages = 0;    ///< mutex and lock acquisitions, waits, sleeps and yields
 
-    [[nodiscard]] long total() const noexcept { return allocations + liberations + verrous; }
+    [[nodiscard]] long total() const noexcept { return allocations + liberations + blocages; }
 };
 
 /** True when the functions are really replaced in this build. */
@@ -52,7 +52,7 @@ public:
         const Compte c = desarmer();
         total.allocations += c.allocations;
         total.liberations += c.liberations;
-        total.verrous += c.verrous;
+        total.blocages += c.blocages;
     }
 
     Compte total;

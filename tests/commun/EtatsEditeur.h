@@ -5,7 +5,6 @@
 #include "matcheq/Moteur.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -33,26 +32,32 @@ struct EtatEditeur
     std::optional<bool> ecoute;                    ///< the engine's listening flag
 };
 
-/** Stages `etat`. The one place the kit writes the engine members the editor reads. */
+/** Stages `etat` through the engine's staging entry, starting from what the engine shows now.
+    The one place the kit poses what the editor reads. */
 inline void poser (matcheq::Moteur& moteur, EtatEditeur etat)
 {
+    matcheq::Moteur::Scene scene;
+    scene.instantane = moteur.copierInstantane (scene.generation);
+    scene.ecoute = moteur.enEcoute();
+    scene.fondu = moteur.fondu();
+    scene.facteur = moteur.facteur();
+    scene.compensation = moteur.compensation();
+
     if (etat.instantane)
-    {
-        std::lock_guard<std::mutex> garde (moteur.verrou);
-        moteur.instantane = std::move (*etat.instantane);
-    }
+        scene.instantane = std::move (*etat.instantane);
     if (etat.ecoute)
-        moteur.ecoute.store (*etat.ecoute);
+        scene.ecoute = *etat.ecoute;
     if (etat.generation)
-        moteur.generation.store (*etat.generation);
+        scene.generation = *etat.generation;
     if (etat.nouvelleCourbe)
-        moteur.generation.fetch_add (2);
+        scene.generation += 2;
     if (etat.affichage)
     {
-        moteur.facteurCourant.store (etat.affichage->facteur);
-        moteur.compensationCourante.store (etat.affichage->compensation);
-        moteur.fonduCourant.store (etat.affichage->fondu);
+        scene.facteur = etat.affichage->facteur;
+        scene.compensation = etat.affichage->compensation;
+        scene.fondu = etat.affichage->fondu;
     }
+    moteur.mettreEnScene (scene);
 }
 
 /** The compensation the audio path applies at Amount factor `facteur` with these bells:
@@ -61,6 +66,6 @@ inline float compensationPour (const matcheq::Cloches& cloches, float facteur)
 {
     if (cloches.nbBandes <= 0)
         return 0.0f;
-    return cloches.compensation[(size_t) std::lrint (facteur * 32.0f)];
+    return cloches.compensation[(size_t) std::lrint (facteur * (float) matcheq::compensationsParFacteur)];
 }
 } // namespace kit

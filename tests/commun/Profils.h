@@ -4,14 +4,11 @@
 #include "matcheq/Enregistrements.h"
 #include "matcheq/Familles.h"
 #include "matcheq/Grille.h"
-#include "matcheq/Moteur.h"
 
 #include <cmath>
 #include <functional>
-#include <mutex>
 
-/** Learned profiles built for a test, and the hand-over of a profile restored from a saved
-    state. Engine only, no JUCE. */
+/** Learned profiles built for a test. Engine only, no JUCE. */
 namespace kit
 {
 /** A spectrum on the grid from a level function of the octave position x = log2(f/1000). */
@@ -63,17 +60,5 @@ inline matcheq::Appris profilVoixLead()
     a.reconnue = matcheq::familles::voix;
     a.nom = "Voix lead";
     return a;
-}
-
-/** Hands `profil` to the worker as the processor's state reader does: under the engine's
-    mutex, waiting to be taken over; with `instantaneAussi`, shown at once in the snapshot as
-    well. The one place the tests write the engine's restore members. */
-inline void restaurer (matcheq::Moteur& moteur, const matcheq::Appris& profil, bool instantaneAussi = false)
-{
-    std::lock_guard<std::mutex> garde (moteur.verrou);
-    moteur.apprisRestaure = profil;
-    if (instantaneAussi)
-        moteur.instantane.appris = profil;
-    moteur.restaurationEnAttente = true;
 }
 } // namespace kit

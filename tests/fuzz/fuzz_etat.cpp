@@ -11,7 +11,6 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/Profils.h"
 #include "tests/commun/Signaux.h"
 
 #include <cmath>
@@ -21,7 +20,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -104,8 +102,8 @@ void verifierSon (const matcheq::Appris& a)
         m->preparer (48000.0);
         return m;
     }();
-    kit::restaurer (*moteur, a);
-    moteur->travailler();
+    moteur->restaurer (a);
+    moteur->partieTravailleur().travailler();
 
     constexpr int n = 512;
     static std::vector<float> gauche (n), droite (n);
@@ -153,11 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t tai
         exiger (apres == avant, "a refused block changed the state");
     verifierParametres (p);
 
-    matcheq::Appris restaure;
-    {
-        const std::lock_guard<std::mutex> garde (p.moteur.verrou);
-        restaure = p.moteur.apprisRestaure;
-    }
+    const matcheq::Appris restaure = p.moteur.profilEnVigueur();
     verifierProfil (restaure);
 
     if (apres != avant)

@@ -130,7 +130,7 @@ TEST_P (Batterie, LeControleTempsReelVoitLeCodeDuPlugin)
     instance->getStateInformation (bloc);
     const auto sauvegarde = tempsreel::desarmer();
     EXPECT_GT (sauvegarde.allocations, 0);
-    EXPECT_GT (sauvegarde.verrous, 0);
+    EXPECT_GT (sauvegarde.blocages, 0);
 
     // A block through the wrapper: JUCE's own calls are seen, and set apart.
     const long avant = tempsreel::horsNuvel();
@@ -153,7 +153,7 @@ TEST_P (Batterie, InstanceFraicheIntacteDansToutesLesConfigurations)
             // Nothing learned: the audio passes bit for bit, whatever the parameters, the bypass and the resets.
             EXPECT_EQ (r.differents, 0) << ou << ", first at " << r.premierDifferent;
             EXPECT_EQ (r.tempsReel.total(), 0) << ou << ": " << r.tempsReel.allocations << " allocations, "
-                                               << r.tempsReel.liberations << " frees, " << r.tempsReel.verrous << " locks in Nuvel's code";
+                                               << r.tempsReel.liberations << " frees, " << r.tempsReel.blocages << " locks in Nuvel's code";
         });
         rapporter ("fresh", GetParam(), canaux, total);
     }
@@ -181,7 +181,7 @@ TEST_P (Batterie, AvecUneCorrectionDansToutesLesConfigurations)
             const auto ou = std::to_string (canaux) + " ch, " + std::to_string ((int) frequence) + " Hz, blocks of " + nomTaille (taille);
             EXPECT_EQ (r.nonFinis, 0) << ou;
             EXPECT_EQ (r.tempsReel.total(), 0) << ou << ": " << r.tempsReel.allocations << " allocations, "
-                                               << r.tempsReel.liberations << " frees, " << r.tempsReel.verrous << " locks in Nuvel's code";
+                                               << r.tempsReel.liberations << " frees, " << r.tempsReel.blocages << " locks in Nuvel's code";
             corriges += r.differents > 0 ? 1 : 0;
         });
         // The correction was running in every configuration (at least while it opened at 100 %).

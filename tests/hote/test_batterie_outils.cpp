@@ -298,7 +298,7 @@ void Releve::ajouter (const Releve& autre)
     differents += autre.differents;
     tempsReel.allocations += autre.tempsReel.allocations;
     tempsReel.liberations += autre.tempsReel.liberations;
-    tempsReel.verrous += autre.tempsReel.verrous;
+    tempsReel.blocages += autre.tempsReel.blocages;
 }
 
 Releve jouer (juce::AudioPluginInstance& instance, Source& source, long n, const Conduite& conduite,
@@ -337,7 +337,7 @@ Releve jouer (juce::AudioPluginInstance& instance, Source& source, long n, const
         const auto compte = tempsreel::desarmer();
         releve.tempsReel.allocations += compte.allocations;
         releve.tempsReel.liberations += compte.liberations;
-        releve.tempsReel.verrous += compte.verrous;
+        releve.tempsReel.blocages += compte.blocages;
 
         for (int c = 0; c < canaux; ++c)
         {

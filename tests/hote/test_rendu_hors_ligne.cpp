@@ -104,7 +104,7 @@ Rendu rendre (Format format, bool horsLigne)
     r.tempsReel = paceee.tempsReel;
     r.tempsReel.allocations += suite.tempsReel.allocations;
     r.tempsReel.liberations += suite.tempsReel.liberations;
-    r.tempsReel.verrous += suite.tempsReel.verrous;
+    r.tempsReel.blocages += suite.tempsReel.blocages;
 
     juce::MemoryBlock etat;
     instance->getStateInformation (etat);

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 /** Drives the listening worker by hand: captured audio goes straight into the rings, as the
     audio thread would put it there, and each worker step is called in turn. No thread, no
@@ -40,8 +41,8 @@ struct Banc
     /** Prepares the worker for `fs` with one step, as the host's preparation would. */
     explicit Banc (double fs = 48000.0)
     {
-        moteur->frequenceTravail.store (fs);
-        moteur->travailler();
+        moteur->partieConsignes().poserFrequence (fs);
+        moteur->partieTravailleur().travailler();
     }
 
     /** Plays `secondes` of `source` (counted from the start of the bench) in chunks of 0.1 s,
@@ -49,32 +50,31 @@ struct Banc
     void jouer (double secondes, const Source& source)
     {
         auto& m = *moteur;
-        const double fs = m.frequenceAnalyse;
+        const double fs = m.partieTravailleur().analyseEnCours().frequence();
         const auto fin = joues + (std::uint64_t) std::llround (secondes * fs);
         const auto morceau = (std::uint64_t) std::llround (0.1 * fs);
         while (joues < fin)
         {
             const auto n = std::min (morceau, fin - joues);
-            if (m.ecoute.load())
+            if (m.enEcoute())
             {
-                auto ecrits = m.ecrits.load();
-                for (std::uint64_t i = 0; i < n; ++i, ++ecrits)
-                {
-                    const auto [g, d] = source (joues + i);
-                    m.anneauGauche[(size_t) (ecrits % matcheq::Moteur::tailleAnneau)] = g;
-                    m.anneauDroit[(size_t) (ecrits % matcheq::Moteur::tailleAnneau)] = d;
-                }
-                m.ecrits.store (ecrits);
+                gauche.resize ((size_t) n);
+                droite.resize ((size_t) n);
+                for (std::uint64_t i = 0; i < n; ++i)
+                    std::tie (gauche[(size_t) i], droite[(size_t) i]) = source (joues + i);
+                m.partieAnneaux().ecrire (gauche.data(), droite.data(), (int) n);
             }
             joues += n;
-            m.travailler();
+            m.partieTravailleur().travailler();
         }
     }
 
-    matcheq::Instantane instantane()
-    {
-        std::lock_guard<std::mutex> garde (moteur->verrou);
-        return moteur->instantane;
-    }
+    matcheq::Instantane instantane() { return moteur->copierInstantane(); }
+
+    /** The worker's analysis, as the last step left it. */
+    const matcheq::Analyse& analyse() { return moteur->partieTravailleur().analyseEnCours(); }
+
+private:
+    std::vector<float> gauche, droite; ///< one chunk on its way into the rings
 };
 } // namespace aideEcoute

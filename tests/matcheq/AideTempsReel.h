@@ -59,7 +59,7 @@ inline Table compensationLineaire (float pente)
 inline void publier (matcheq::Moteur& m, const Gains& gains, const Table& compensation = {},
                      float duree = 0.0f, int nbBandes = matcheq::nbCloches)
 {
-    m.publierGains (gains.data(), compensation.data(), duree, nbBandes);
+    m.partieTransmission().publier (gains.data(), compensation.data(), duree, nbBandes);
 }
 
 /** Runs a stereo buffer through `traiter` in blocks of `taille` samples. */

@@ -10,21 +10,22 @@
 #include <vector>
 
 using aideEcoute::Banc;
-using matcheq::Moteur;
+using matcheq::Analyse;
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
 /** The pairs (bin, weight) that make up grid point p. */
-std::vector<std::pair<int, double>> paires (const Moteur& m, int p)
+std::vector<std::pair<int, double>> paires (const Analyse& m, int p)
 {
-    return { m.poidsBins.begin() + m.debutsPoints[(size_t) p], m.poidsBins.begin() + m.debutsPoints[(size_t) p + 1] };
+    const auto& debuts = m.debutsDesPoints();
+    return { m.poidsDesBins().begin() + debuts[(size_t) p], m.poidsDesBins().begin() + debuts[(size_t) p + 1] };
 }
 
 /** Points whose band holds no bin and borrows from the bins around its centre, and points
     left without any bin. */
-void classerPoints (const Moteur& m, std::set<int>& interpoles, std::set<int>& vides)
+void classerPoints (const Analyse& m, std::set<int>& interpoles, std::set<int>& vides)
 {
     for (int p = 0; p < matcheq::nbPoints; ++p)
     {
@@ -37,10 +38,10 @@ void classerPoints (const Moteur& m, std::set<int>& interpoles, std::set<int>& v
     }
 }
 
-double sommeCases (const Moteur& m, double Moteur::Case::*champ)
+double sommeCases (const Analyse& m, double Analyse::Case::*champ)
 {
     double s = 0;
-    for (const auto& c : m.cases)
+    for (const auto& c : m.cellules())
         s += c.*champ;
     return s;
 }
@@ -64,21 +65,21 @@ TEST (Analyse, TailleDesTramesSelonLaFrequence)
     for (const auto& c : cas)
     {
         Banc banc (c.fs);
-        const Moteur& m = *banc.moteur;
-        EXPECT_EQ (m.frequenceAnalyse, c.fs);
-        EXPECT_EQ (m.tailleFft, c.n) << c.fs;
-        EXPECT_EQ (m.pas, c.n / 2) << c.fs;
-        EXPECT_EQ (m.tailleBloc, c.bloc) << c.fs;
-        EXPECT_EQ ((int) m.rotations.size(), c.n / 2);
-        EXPECT_EQ ((int) m.puissance.size(), c.n / 2);
-        EXPECT_EQ ((int) m.debutsPoints.size(), matcheq::nbPoints + 1);
+        const Analyse& m = banc.analyse();
+        EXPECT_EQ (m.frequence(), c.fs);
+        EXPECT_EQ (m.tailleTrame(), c.n) << c.fs;
+        EXPECT_EQ (m.pasTrames(), c.n / 2) << c.fs;
+        EXPECT_EQ (m.tailleBlocNiveau(), c.bloc) << c.fs;
+        EXPECT_EQ (m.nbRotations(), c.n / 2);
+        EXPECT_EQ ((int) m.spectrePuissance().size(), c.n / 2);
+        EXPECT_EQ ((int) m.debutsDesPoints().size(), matcheq::nbPoints + 1);
     }
 }
 
 TEST (Analyse, PointsDeLaGrilleA48k)
 {
     Banc banc;
-    const Moteur& m = *banc.moteur;
+    const Analyse& m = banc.analyse();
 
     auto p0 = paires (m, 0);
     ASSERT_EQ (p0.size(), 2u);
@@ -123,7 +124,7 @@ TEST (Analyse, PointsInterpolesEtVides)
     {
         Banc banc (c.fs);
         std::set<int> interpoles, vides;
-        classerPoints (*banc.moteur, interpoles, vides);
+        classerPoints (banc.analyse(), interpoles, vides);
         EXPECT_EQ (interpoles, c.interpoles) << c.fs;
         EXPECT_EQ (vides, c.vides) << c.fs;
     }
@@ -137,12 +138,12 @@ TEST (Analyse, SinusPleineEchelleA3dBSousLUnite)
     {
         Banc banc;
         banc.jouer (8192 / 48000.0, aideEcoute::ton (f, 1.0));
-        const Moteur& m = *banc.moteur;
-        ASSERT_EQ (m.trames, 1.0) << f;
-        ASSERT_EQ (sommeCases (m, &Moteur::Case::nombre), 1.0) << f;
-        EXPECT_NEAR (10 * std::log10 (sommeCases (m, &Moteur::Case::energie)), -3.0103, 0.01) << f;
+        const Analyse& m = banc.analyse();
+        ASSERT_EQ (m.tramesAnalysees(), 1.0) << f;
+        ASSERT_EQ (sommeCases (m, &Analyse::Case::nombre), 1.0) << f;
+        EXPECT_NEAR (10 * std::log10 (sommeCases (m, &Analyse::Case::energie)), -3.0103, 0.01) << f;
         // The frame lands in the cell of its level: [−4, −2) dB is cell 58.
-        EXPECT_EQ (m.cases[58].nombre, 1.0) << f;
+        EXPECT_EQ (m.cellules()[58].nombre, 1.0) << f;
     }
 }
 
@@ -162,8 +163,8 @@ TEST (Analyse, PuissancesDesBinsCommeUneTFDDirecte)
 
     Banc banc;
     banc.jouer (n / 48000.0, [&] (std::uint64_t i) { return std::make_pair (g[(size_t) i], d[(size_t) i]); });
-    const Moteur& m = *banc.moteur;
-    ASSERT_EQ (m.trames, 1.0);
+    const Analyse& m = banc.analyse();
+    ASSERT_EQ (m.tramesAnalysees(), 1.0);
 
     double sommeW2 = 0;
     for (int k = 0; k < n; ++k)
@@ -182,7 +183,7 @@ TEST (Analyse, PuissancesDesBinsCommeUneTFDDirecte)
             r += w * (double) d[(size_t) k] * e;
         }
         const double attendu = 0.5 * (std::norm (l) + std::norm (r)) * 2.0 / (n * sommeW2);
-        EXPECT_NEAR (m.puissance[(size_t) bin], attendu, 1e-9 * attendu + 1e-15) << bin;
+        EXPECT_NEAR (m.spectrePuissance()[(size_t) bin], attendu, 1e-9 * attendu + 1e-15) << bin;
     }
 }
 
@@ -190,8 +191,8 @@ TEST (Analyse, LargeurStereo)
 {
     Banc mono;
     mono.jouer (1.0, aideEcoute::ton (440, 0.5));
-    EXPECT_GT (sommeCases (*mono.moteur, &Moteur::Case::milieu), 0.0);
-    EXPECT_EQ (sommeCases (*mono.moteur, &Moteur::Case::cote), 0.0);
+    EXPECT_GT (sommeCases (mono.analyse(), &Analyse::Case::milieu), 0.0);
+    EXPECT_EQ (sommeCases (mono.analyse(), &Analyse::Case::cote), 0.0);
 
     // Right at half the left: side/mid = (0.25 / 0.75)².
     Banc stereo;
@@ -199,8 +200,8 @@ TEST (Analyse, LargeurStereo)
         const auto x = (float) std::sin (2 * pi * 440.0 * (double) i / 48000.0);
         return std::make_pair (x, 0.5f * x);
     });
-    const Moteur& m = *stereo.moteur;
-    EXPECT_NEAR (sommeCases (m, &Moteur::Case::cote) / sommeCases (m, &Moteur::Case::milieu), 1.0 / 9.0, 1e-6);
+    const Analyse& m = stereo.analyse();
+    EXPECT_NEAR (sommeCases (m, &Analyse::Case::cote) / sommeCases (m, &Analyse::Case::milieu), 1.0 / 9.0, 1e-6);
 }
 
 TEST (Analyse, BlocsDeNiveauEtAttaques)
@@ -208,26 +209,26 @@ TEST (Analyse, BlocsDeNiveauEtAttaques)
     // A steady tone: 100 blocks a second, all in the −9 dB bin, one attack at its onset.
     Banc continu;
     continu.jouer (1.0, blocs ([] (std::uint64_t) { return true; }));
-    const Moteur& m = *continu.moteur;
-    EXPECT_EQ (m.histoNombre[120], 100.0);
-    EXPECT_NEAR (m.histoEnergie[120], 100 * 0.125, 1e-5); // float samples
-    EXPECT_EQ (m.nbAttaques, 1.0);
+    const Analyse& m = continu.analyse();
+    EXPECT_EQ (m.histogrammeNombre()[120], 100.0);
+    EXPECT_NEAR (m.histogrammeEnergie()[120], 100 * 0.125, 1e-5); // float samples
+    EXPECT_EQ (m.attaques(), 1.0);
 
     // One loud block in five: every onset is an attack.
     Banc cinq;
     cinq.jouer (1.0, blocs ([] (std::uint64_t b) { return b % 5 == 0; }));
-    EXPECT_EQ (cinq.moteur->nbAttaques, 20.0);
-    EXPECT_EQ (cinq.moteur->histoNombre[0], 80.0); // digital silence sits in the lowest bin
+    EXPECT_EQ (cinq.analyse().attaques(), 20.0);
+    EXPECT_EQ (cinq.analyse().histogrammeNombre()[0], 80.0); // digital silence sits in the lowest bin
 
     // One in four: the four blocks after an attack cannot count, so every other onset does.
     Banc quatre;
     quatre.jouer (1.0, blocs ([] (std::uint64_t b) { return b % 4 == 0; }));
-    EXPECT_EQ (quatre.moteur->nbAttaques, 13.0);
+    EXPECT_EQ (quatre.analyse().attaques(), 13.0);
 
     // Loud, quiet, loud, quiet: compared with two blocks back, only the first onset rises.
     Banc alterne;
     alterne.jouer (1.0, blocs ([] (std::uint64_t b) { return b % 2 == 0; }));
-    EXPECT_EQ (alterne.moteur->nbAttaques, 1.0);
+    EXPECT_EQ (alterne.analyse().attaques(), 1.0);
 }
 
 TEST (Analyse, SilencesIgnorees)
@@ -246,10 +247,10 @@ TEST (Analyse, SilencesIgnorees)
     {
         Banc banc;
         banc.jouer (5.0, bruit (c.amplitude));
-        const Moteur& m = *banc.moteur;
-        EXPECT_EQ (m.trames, 57.0); // (240 000 − 8192) / 4096 + 1
-        EXPECT_EQ (sommeCases (m, &Moteur::Case::nombre) > 0, c.compte) << c.amplitude;
-        EXPECT_EQ (m.premiereTrame, -1.0);
+        const Analyse& m = banc.analyse();
+        EXPECT_EQ (m.tramesAnalysees(), 57.0); // (240 000 − 8192) / 4096 + 1
+        EXPECT_EQ (sommeCases (m, &Analyse::Case::nombre) > 0, c.compte) << c.amplitude;
+        EXPECT_EQ (m.premiereTrameForte(), -1.0);
         EXPECT_EQ (banc.instantane().secondesEcoulees, 0.0);
     }
 }
@@ -269,8 +270,8 @@ TEST (Analyse, EchantillonsNonFinis)
             return std::make_pair (inf, 0.0f);
         return ton (n);
     });
-    const Moteur& m = *banc.moteur;
-    for (const auto& c : m.cases)
+    const Analyse& m = banc.analyse();
+    for (const auto& c : m.cellules())
     {
         EXPECT_TRUE (std::isfinite (c.energie));
         EXPECT_TRUE (std::isfinite (c.milieu));
@@ -279,11 +280,11 @@ TEST (Analyse, EchantillonsNonFinis)
             EXPECT_TRUE (std::isfinite (b));
     }
     for (int b = 0; b < 140; ++b)
-        EXPECT_TRUE (std::isfinite (m.histoEnergie[b])) << b;
+        EXPECT_TRUE (std::isfinite (m.histogrammeEnergie()[b])) << b;
 
-    const double comptees = sommeCases (m, &Moteur::Case::nombre);
-    EXPECT_LE (comptees, m.trames - 4);   // each bad sample lies in two frames
-    EXPECT_GE (comptees, m.trames - 5);
+    const double comptees = sommeCases (m, &Analyse::Case::nombre);
+    EXPECT_LE (comptees, m.tramesAnalysees() - 4);   // each bad sample lies in two frames
+    EXPECT_GE (comptees, m.tramesAnalysees() - 5);
     const auto vue = banc.instantane();
     EXPECT_GT (vue.secondesSon, 3.0);
 }

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLeProfilRestaure)
 {
     aideEcoute::Banc banc;
@@ -19,21 +17,21 @@ TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLePr
 
     // What the processor's setStateInformation hands over.
     const matcheq::Appris restaure = kit::profilVoixLead();
-    kit::restaurer (m, restaure, true);
+    m.restaurer (restaure);
 
     // The listening worker publishes its snapshot (built from what it heard, nothing learned):
     // the profile waiting to be taken over is still the one the snapshot shows.
-    m.publierInstantane (true);
+    m.partieTravailleur().publierInstantane (true);
     {
-        std::lock_guard<std::mutex> garde (m.verrou);
-        EXPECT_TRUE (m.instantane.appris.appris);
-        EXPECT_EQ (m.instantane.appris.nom, "Voix lead");
-        EXPECT_EQ (m.instantane.appris.spectre, restaure.spectre);
+        const auto vue = m.copierInstantane();
+        EXPECT_TRUE (vue.appris.appris);
+        EXPECT_EQ (vue.appris.nom, "Voix lead");
+        EXPECT_EQ (vue.appris.spectre, restaure.spectre);
     }
 
     // Taken over, it stays there.
-    EXPECT_TRUE (m.travailler());
-    EXPECT_FALSE (m.restaurationEnAttente);
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_FALSE (m.partiePartage().restaurationPendante());
     const auto vue = banc.instantane();
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_EQ (vue.appris.nom, "Voix lead");

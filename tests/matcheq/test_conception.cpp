@@ -149,34 +149,35 @@ TEST (Conception, RienAEntendreDonneUneCourbeInvalide)
     for (const auto& c : cas)
     {
         Moteur m (false);
-        m.frequenceAnalyse = c.fs;
-        m.appris = profilDe (c.spectre, c.famille);
-        m.appris.correction.fill (1.0f);
-        const int avant = m.generation.load();
-        m.calculerEtPublier (3.0);
+        matcheq::Travailleur& t = m.partieTravailleur();
+        auto profil = profilDe (c.spectre, c.famille);
+        profil.correction.fill (1.0f);
+        t.poserProfil (profil, c.fs);
+        const int avant = m.partieTransmission().derniereGeneration();
+        t.calculerEtPublier (3.0);
 
-        EXPECT_FALSE (m.courbe.valide) << c.nom;
-        EXPECT_EQ (m.courbe.zoneFin, -1) << c.nom;
-        EXPECT_EQ (m.courbe.coeurFin, -1) << c.nom;
-        EXPECT_TRUE (m.appris.aCourbe) << c.nom;
-        EXPECT_EQ (m.cloches.nbBandes, 29) << c.nom;
-        EXPECT_EQ (m.cloches.erreurMax, 0.0f) << c.nom;
+        EXPECT_FALSE (t.courbeConcue().valide) << c.nom;
+        EXPECT_EQ (t.courbeConcue().zoneFin, -1) << c.nom;
+        EXPECT_EQ (t.courbeConcue().coeurFin, -1) << c.nom;
+        EXPECT_TRUE (t.profilAppris().aCourbe) << c.nom;
+        EXPECT_EQ (t.clochesConcues().nbBandes, 29) << c.nom;
+        EXPECT_EQ (t.clochesConcues().erreurMax, 0.0f) << c.nom;
         for (int i = 0; i < nbPoints; ++i)
         {
-            EXPECT_EQ (m.courbe.correction[(size_t) i], 0.0f) << c.nom;
-            EXPECT_EQ (m.appris.correction[(size_t) i], 0.0f) << c.nom;
+            EXPECT_EQ (t.courbeConcue().correction[(size_t) i], 0.0f) << c.nom;
+            EXPECT_EQ (t.profilAppris().correction[(size_t) i], 0.0f) << c.nom;
         }
-        for (float g : m.cloches.gains)
+        for (float g : t.clochesConcues().gains)
             EXPECT_EQ (g, 0.0f) << c.nom;
-        for (float v : m.cloches.compensation)
+        for (float v : t.clochesConcues().compensation)
             EXPECT_EQ (v, 0.0f) << c.nom;
 
         // Published all the same, so that the real-time path fades to flat.
-        EXPECT_EQ (m.generation.load(), avant + 2) << c.nom;
-        for (const auto& g : m.gainsTempsReel.gains)
-            EXPECT_EQ (g.load(), 0.0f) << c.nom;
-        EXPECT_EQ (m.gainsTempsReel.nbBandes.load(), 29) << c.nom;
-        EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 3.0f) << c.nom;
+        EXPECT_EQ (m.partieTransmission().derniereGeneration(), avant + 2) << c.nom;
+        for (const float g : m.partieTransmission().derniersGains().gains)
+            EXPECT_EQ (g, 0.0f) << c.nom;
+        EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, 29) << c.nom;
+        EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f) << c.nom;
     }
 }
 
@@ -224,34 +225,37 @@ TEST (Conception, LaZoneSuitLeSpectreEtSarreteApresTroisTrous)
 TEST (Conception, UneCourbeFigeeGagneAuBitPres)
 {
     Moteur m (false);
-    m.frequenceAnalyse = 48000.0;
-    m.appris = profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 6.0, 0.3); }));
-    m.calculerEtPublier (3.0);
-    ASSERT_TRUE (m.appris.aCourbe);
-    const Spectre figee = m.appris.correction;
-    EXPECT_EQ (std::memcmp (&figee, &m.courbe.correction, sizeof (Spectre)), 0);
+    matcheq::Travailleur& t = m.partieTravailleur();
+    t.poserProfil (profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 6.0, 0.3); })), 48000.0);
+    t.calculerEtPublier (3.0);
+    ASSERT_TRUE (t.profilAppris().aCourbe);
+    const Spectre figee = t.profilAppris().correction;
+    EXPECT_EQ (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
 
     // A new spectrum refreshes the analysis but keeps the frozen correction.
-    m.appris.spectre = spectreDe ([] (double x) { return -3.0 * x + bosse (x, 2.0, -10.0, 0.5); });
-    m.frequenceAnalyse = 44100.0;
-    m.calculerEtPublier (0.12);
-    EXPECT_EQ (std::memcmp (&figee, &m.courbe.correction, sizeof (Spectre)), 0);
-    EXPECT_EQ (std::memcmp (&figee, &m.appris.correction, sizeof (Spectre)), 0);
-    const Spectre lisse = lisserTiers (m.appris.spectre);
-    EXPECT_EQ (std::memcmp (&lisse, &m.courbe.lisse, sizeof (Spectre)), 0);
-    EXPECT_EQ (m.cloches.frequence, 44100.0);
+    auto nouveau = t.profilAppris();
+    nouveau.spectre = spectreDe ([] (double x) { return -3.0 * x + bosse (x, 2.0, -10.0, 0.5); });
+    t.poserProfil (nouveau, 44100.0);
+    t.calculerEtPublier (0.12);
+    EXPECT_EQ (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
+    EXPECT_EQ (std::memcmp (&figee, &t.profilAppris().correction, sizeof (Spectre)), 0);
+    const Spectre lisse = lisserTiers (t.profilAppris().spectre);
+    EXPECT_EQ (std::memcmp (&lisse, &t.courbeConcue().lisse, sizeof (Spectre)), 0);
+    EXPECT_EQ (t.clochesConcues().frequence, 44100.0);
 
     // A hand-made frozen curve is fitted as it stands.
     Spectre bizarre {};
     for (int i = 0; i < nbPoints; ++i)
         bizarre[(size_t) i] = (float) (5.0 * std::sin (i * 0.7));
-    const auto r = concevoir ([&] { auto a = m.appris; a.correction = bizarre; return a; }(), 48000.0);
+    const auto r = concevoir ([&] { auto a = t.profilAppris(); a.correction = bizarre; return a; }(), 48000.0);
     EXPECT_EQ (std::memcmp (&bizarre, &r.courbe.correction, sizeof (Spectre)), 0);
 
     // Clearing the flag gets a new curve.
-    m.appris.aCourbe = false;
-    m.calculerEtPublier (0.8);
-    EXPECT_NE (std::memcmp (&figee, &m.courbe.correction, sizeof (Spectre)), 0);
+    nouveau = t.profilAppris();
+    nouveau.aCourbe = false;
+    t.poserProfil (nouveau, 44100.0);
+    t.calculerEtPublier (0.8);
+    EXPECT_NE (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
 }
 
 TEST (Conception, InvariantsSurDesSpectresAuHasard)
@@ -392,20 +396,20 @@ TEST (Conception, BandesActivesSelonLaFrequence)
     for (const auto& c : cas)
     {
         Moteur m (false);
-        m.frequenceAnalyse = c.fs;
-        m.appris = profilDe (s);
-        m.calculerEtPublier (0.8);
-        EXPECT_EQ (m.cloches.nbBandes, c.bandes);
-        EXPECT_EQ (m.gainsTempsReel.nbBandes.load(), c.bandes);
+        matcheq::Travailleur& t = m.partieTravailleur();
+        t.poserProfil (profilDe (s), c.fs);
+        t.calculerEtPublier (0.8);
+        EXPECT_EQ (t.clochesConcues().nbBandes, c.bandes);
+        EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, c.bandes);
         for (int k = c.bandes; k < nbCloches; ++k)
         {
-            EXPECT_EQ (m.cloches.gains[(size_t) k], 0.0f) << c.fs;
-            EXPECT_EQ (m.gainsTempsReel.gains[k].load(), 0.0f) << c.fs;
+            EXPECT_EQ (t.clochesConcues().gains[(size_t) k], 0.0f) << c.fs;
+            EXPECT_EQ (m.partieTransmission().derniersGains().gains[k], 0.0f) << c.fs;
         }
         for (int k = 0; k < c.bandes; ++k)
-            EXPECT_EQ (m.gainsTempsReel.gains[k].load(), m.cloches.gains[(size_t) k]);
+            EXPECT_EQ (m.partieTransmission().derniersGains().gains[k], t.clochesConcues().gains[(size_t) k]);
         for (int j = 0; j < nbCompensations; ++j)
-            EXPECT_EQ (m.gainsTempsReel.compensation[j].load(), m.cloches.compensation[(size_t) j]);
+            EXPECT_EQ (m.partieTransmission().derniersGains().compensation[j], t.clochesConcues().compensation[(size_t) j]);
     }
 }
 

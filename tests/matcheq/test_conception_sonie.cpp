@@ -213,11 +213,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
         {
             Moteur m (false);
             m.preparer (fs);
-            m.ecoute.store (false);
-            m.frequenceAnalyse = fs;
-            m.appris = appris;
-            m.calculerEtPublier (0.0);
-            ASSERT_TRUE (m.courbe.valide) << c.nom;
+            m.partieAnneaux().ecouter (false);
+            m.partieTravailleur().poserProfil (appris, fs);
+            m.partieTravailleur().calculerEtPublier (0.0);
+            ASSERT_TRUE (m.partieTravailleur().courbeConcue().valide) << c.nom;
 
             const auto sortie = rendre (m, signal, amount);
             if (amount == 0.0f)
@@ -232,10 +231,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
             // The same bells without their compensation, to show what it is there for.
             Moteur brut (false);
             brut.preparer (fs);
-            brut.ecoute.store (false);
-            const Cloches cl = m.cloches;
+            brut.partieAnneaux().ecouter (false);
+            const Cloches cl = m.partieTravailleur().clochesConcues();
             const std::array<float, nbCompensations> rien {};
-            brut.publierGains (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
+            brut.partieTransmission().publier (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
             const double ecartBrut = sonie (rendre (brut, signal, amount)) - entree;
             pireSansCompensation = std::max (pireSansCompensation, std::abs (ecartBrut));
 

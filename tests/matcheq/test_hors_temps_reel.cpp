@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 using matcheq::Moteur;
 
@@ -32,17 +31,16 @@ Ecoute ecouter (int taille)
     {
         const int n = std::min (taille, total - debut);
         float* canaux[2] = { gauche.data() + debut, droite.data() + debut };
-        const bool ecoutait = m.ecoute.load();
+        const bool ecoutait = m.enEcoute();
         m.traiterHorsTempsReel (canaux, 2, n, 1.0f, false);
-        if (ecoutait && ! m.ecoute.load())
+        if (ecoutait && ! m.enEcoute())
         {
             e.echantillonFin = debut + n;
-            EXPECT_TRUE (m.gainsRecus) << "the listen ended in the block of " << taille
-                                       << " samples from " << debut << " but its correction was not taken there";
+            EXPECT_TRUE (m.partieEgaliseur().aRecuDesGains()) << "the listen ended in the block of " << taille
+                                                              << " samples from " << debut << " but its correction was not taken there";
         }
     }
-    const std::lock_guard<std::mutex> garde (m.verrou);
-    e.vu = m.instantane;
+    e.vu = m.copierInstantane();
     return e;
 }
 } // namespace

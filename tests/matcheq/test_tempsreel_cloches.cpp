@@ -59,7 +59,7 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
         for (double fs : { 44100.0, 48000.0, 96000.0 })
         {
             auto m = aide::moteur (fs);
-            m->noyau = noyau.noyau;
+            m->partieEgaliseur().choisirNoyau (noyau.noyau);
             aide::publier (*m, gains);
             aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
 
@@ -67,7 +67,7 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
             std::vector<float> g ((size_t) n, 0.0f), d ((size_t) n, 0.0f);
             g[0] = 1.0f;
             aide::traiter (*m, g, d, 256);
-            ASSERT_EQ (m->compensationCourante.load(), 0.0f);
+            ASSERT_EQ (m->compensation(), 0.0f);
 
             double pire = 0.0;
             for (double f = 20.0; f <= 0.4 * fs; f *= std::pow (2.0, 1.0 / 24.0))

@@ -228,13 +228,14 @@ long long pireEcart (const std::vector<float>& a, const std::vector<float>& b)
 /** Largest difference between the engine's memories and the reference's, relative to the
     larger of the two memories of that bell and channel (both memories of a bell carry the
     same signal; one alone may pass through 0). Both exactly equal, NaNs included, count 0. */
-double pireEcartEtats (const Moteur& moteur, const Reference& reference)
+double pireEcartEtats (Moteur& moteur, const Reference& reference)
 {
     double pire = 0;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < nbCloches; ++i)
         {
-            const double e[2] = { moteur.etats.s1[i][c], moteur.etats.s2[i][c] };
+            const auto& memoires = moteur.partieEgaliseur().memoires();
+            const double e[2] = { memoires.s1[i][c], memoires.s2[i][c] };
             const double r[2] = { reference.etat (c, i, 0), reference.etat (c, i, 1) };
             const double echelle = std::max ({ std::abs (e[0]), std::abs (e[1]), std::abs (r[0]), std::abs (r[1]) });
             for (int k = 0; k < 2; ++k)
@@ -268,7 +269,7 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
     auto entier = [&] (int a, int b) { return std::uniform_int_distribution<int> (a, b) (hasard); };
 
     auto moteur = aide::moteur (48000.0);
-    moteur->noyau = noyau;
+    moteur->partieEgaliseur().choisirNoyau (noyau);
     Reference reference;
     reference.preparer (48000.0);
     aide::Bruit bruit;
@@ -289,7 +290,7 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
                 b.compensation[(size_t) e] = (float) uniforme (-6.0, 6.0);
             b.duree = (float) (entier (0, 3) == 0 ? 0.0 : uniforme (-0.1, 0.3));
             b.nbBandes = entier (-2, 31);
-            moteur->publierGains (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
+            moteur->partieTransmission().publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
             reference.recevoir (b);
         }
         else if (evenement < 14)
@@ -327,9 +328,9 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
         EXPECT_LE (etatsBloc, tolerance.etats) << "tour " << tour;
         if (::testing::Test::HasFailure())
             return;
-        ASSERT_EQ (moteur->fonduCourant.load(), reference.fondu) << tour;
-        ASSERT_EQ (moteur->facteurCourant.load(), reference.facteur) << tour;
-        ASSERT_EQ (moteur->compensationCourante.load(), reference.compensation) << tour;
+        ASSERT_EQ (moteur->fondu(), reference.fondu) << tour;
+        ASSERT_EQ (moteur->facteur(), reference.facteur) << tour;
+        ASSERT_EQ (moteur->compensation(), reference.compensation) << tour;
     }
 }
 
@@ -359,5 +360,5 @@ TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
                 return;
         }
     }
-    EXPECT_EQ (aide::moteur()->noyau, noyauLePlusRapide());
+    EXPECT_EQ (aide::moteur()->partieEgaliseur().noyauEnService(), noyauLePlusRapide());
 }

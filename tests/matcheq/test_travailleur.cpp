@@ -37,9 +37,7 @@ struct Reglages
     std::atomic<float> famille { 0.0f }, cible { 0.0f }, pente { -3.0f };
     explicit Reglages (Moteur& m)
     {
-        m.valeurFamille.store (&famille);
-        m.valeurCible.store (&cible);
-        m.valeurPente.store (&pente);
+        m.poserSources (&famille, &cible, &pente);
     }
 };
 
@@ -52,60 +50,62 @@ int pointLePlusFort (const matcheq::Spectre& s)
 void ecouterJusquAuBout (Banc& banc, double frequence = 100.0)
 {
     banc.jouer (21.0, aideEcoute::ton (frequence, 0.5));
-    ASSERT_FALSE (banc.moteur->ecoute.load());
+    ASSERT_FALSE (banc.moteur->enEcoute());
 }
 } // namespace
 
 TEST (Travailleur, RienAvantQueLHotePrepare)
 {
     Moteur m (false);
-    m.anneauGauche[0] = m.anneauDroit[0] = 0.5f;
-    m.ecrits.store (1000);
-    EXPECT_FALSE (m.travailler());
-    EXPECT_EQ (m.lus.load(), 0u);
-    EXPECT_EQ (m.frequenceAnalyse, 0.0);
-    EXPECT_EQ (m.instantane.secondesSon, 0.0);
-    EXPECT_FALSE (m.instantane.aDirect);
+    std::vector<float> capte (1000, 0.0f);
+    capte[0] = 0.5f;
+    m.partieAnneaux().ecrire (capte.data(), capte.data(), 1000);
+    EXPECT_FALSE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 0u);
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 0.0);
+    EXPECT_EQ (m.copierInstantane().secondesSon, 0.0);
+    EXPECT_FALSE (m.copierInstantane().aDirect);
 }
 
 TEST (Travailleur, PreparationPuisAttente)
 {
     Moteur m (false);
-    m.ecrits.store (5000); // audio captured before the set-up is dropped
-    m.frequenceTravail.store (48000.0);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_EQ (m.lus.load(), 5000u);
-    EXPECT_EQ (m.tailleFft, 8192);
-    EXPECT_EQ (m.phase, 0);
-    EXPECT_TRUE (m.ecoute.load());
-    EXPECT_FALSE (m.instantane.aDirect);
+    const std::vector<float> capte (5000, 0.0f);
+    m.partieAnneaux().ecrire (capte.data(), capte.data(), 5000); // audio captured before the set-up is dropped
+    m.partieConsignes().poserFrequence (48000.0);
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 5000u);
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 8192);
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_FALSE (m.copierInstantane().aDirect);
 
     // With no audio, nothing advances and no step reports work.
     for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE (m.travailler());
-    EXPECT_EQ (m.trames, 0.0);
-    EXPECT_EQ (m.compteurQuart, 0u);
+        EXPECT_FALSE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
+    EXPECT_EQ (m.partieTravailleur().quartEnCours(), 0u);
 }
 
 TEST (Travailleur, VingtSecondesDUnTonGrave)
 {
     Banc banc;
-    const int generation = banc.moteur->generation.load();
+    const int generation = banc.moteur->partieTransmission().derniereGeneration();
     banc.jouer (25.0, aideEcoute::ton (100, 0.5));
     Moteur& m = *banc.moteur;
 
     // The 235th counted frame (20.05 s of sound) is analysed at frame 966 656; the next
     // quarter-second check, at frame 972 000, ends the listen and leaves the rest unread.
     // By then a 236th frame has been analysed (at frame 970 752).
-    EXPECT_EQ (m.lus.load(), 972000u);
-    EXPECT_GT (m.ecrits.load(), m.lus.load());
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_FALSE (m.travailler());
-    EXPECT_EQ (m.lus.load(), 972000u);
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 972000u);
+    EXPECT_GT (m.partieAnneaux().nbEcrits(), m.partieAnneaux().nbLus());
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_FALSE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 972000u);
 
-    EXPECT_EQ (m.phase, 2);
-    EXPECT_FALSE (m.reecoute);
-    const matcheq::Appris& a = m.appris;
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    EXPECT_FALSE (m.partieTravailleur().enReecoute());
+    const matcheq::Appris& a = m.partieTravailleur().profilAppris();
     EXPECT_TRUE (a.appris);
     EXPECT_NEAR (a.secondes, 236 * 4096 / 48000.0, 1e-9);
     EXPECT_TRUE (pointLePlusFort (a.spectre) == 13 || pointLePlusFort (a.spectre) == 14);
@@ -125,15 +125,15 @@ TEST (Travailleur, VingtSecondesDUnTonGrave)
     EXPECT_EQ (a.pente, -3.0f);
 
     // The correction is designed and handed to the audio thread with a 3 s fade.
-    EXPECT_EQ (m.generation.load(), generation + 2);
-    EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 3.0f);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
+    EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f);
 
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 2);
     EXPECT_EQ (vue.secondesSon, a.secondes);
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_TRUE (vue.aDirect);
-    EXPECT_EQ (vue.direct, m.courbe.lisse);
+    EXPECT_EQ (vue.direct, m.partieTravailleur().courbeConcue().lisse);
 }
 
 TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
@@ -160,10 +160,10 @@ TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
     {
         Banc banc;
         banc.jouer (c.duree, c.source);
-        const Moteur& m = *banc.moteur;
-        EXPECT_FALSE (m.ecoute.load()) << c.nom;
-        EXPECT_EQ (m.phase, 2) << c.nom;
-        const double fin = (double) m.lus.load() / 48000.0;
+        Moteur& m = *banc.moteur;
+        EXPECT_FALSE (m.enEcoute()) << c.nom;
+        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2) << c.nom;
+        const double fin = (double) m.partieAnneaux().nbLus() / 48000.0;
         EXPECT_GE (fin, c.finMin - 1e-9) << c.nom;
         EXPECT_LE (fin, c.finMax + 1e-9) << c.nom;
     }
@@ -173,11 +173,11 @@ TEST (Travailleur, CinqSecondesNeSuffisentJamais)
 {
     Banc banc;
     banc.jouer (70.0, tonPendant ({ { 0, 5 } })); // well past the 60 s mark
-    const Moteur& m = *banc.moteur;
-    EXPECT_TRUE (m.ecoute.load());
-    EXPECT_EQ (m.phase, 1);
-    EXPECT_FALSE (m.appris.appris);
-    EXPECT_EQ (m.lus.load(), m.ecrits.load());
+    Moteur& m = *banc.moteur;
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 1);
+    EXPECT_FALSE (m.partieTravailleur().profilAppris().appris);
+    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
 
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 1);
@@ -217,10 +217,7 @@ TEST (Travailleur, NomDePiste)
     for (const auto& c : cas)
     {
         Banc banc;
-        {
-            std::lock_guard<std::mutex> garde (banc.moteur->verrou);
-            banc.moteur->nomPiste = c.nom;
-        }
+        banc.moteur->nommerPiste (c.nom);
         ecouterJusquAuBout (banc);
         const auto vue = banc.instantane();
         EXPECT_EQ (vue.appris.reconnue, c.famille) << c.nom;
@@ -236,18 +233,18 @@ TEST (Travailleur, ReecouteGardeLAncienneCorrection)
     Banc banc;
     ecouterJusquAuBout (banc, 100.0);
     Moteur& m = *banc.moteur;
-    const int generation = m.generation.load();
-    const auto ancien = m.appris;
+    const int generation = m.partieTransmission().derniereGeneration();
+    const auto ancien = m.partieTravailleur().profilAppris();
 
-    m.demandeReecoute.store (true);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_FALSE (m.demandeReecoute.load());
-    EXPECT_TRUE (m.ecoute.load());
-    EXPECT_TRUE (m.reecoute);
-    EXPECT_EQ (m.phase, 0);
-    EXPECT_EQ (m.generation.load(), generation); // nothing new for the audio thread
-    EXPECT_EQ (m.appris.spectre, ancien.spectre);
-    EXPECT_EQ (m.lus.load(), m.ecrits.load());
+    m.demanderReecoute();
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_FALSE (m.partieConsignes().reecouteDemandee());
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_TRUE (m.partieTravailleur().enReecoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation); // nothing new for the audio thread
+    EXPECT_EQ (m.partieTravailleur().profilAppris().spectre, ancien.spectre);
+    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
     auto vue = banc.instantane();
     EXPECT_TRUE (vue.reecoute);
     EXPECT_EQ (vue.phase, 0);
@@ -258,15 +255,15 @@ TEST (Travailleur, ReecouteGardeLAncienneCorrection)
     // While the new listen runs, the old profile stays and a design of it stays in force.
     banc.jouer (10.0, aideEcoute::ton (2000, 0.5));
     EXPECT_TRUE (banc.instantane().reecoute);
-    EXPECT_EQ (m.generation.load(), generation);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation);
 
     banc.jouer (11.0, aideEcoute::ton (2000, 0.5));
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_FALSE (m.reecoute);
-    EXPECT_EQ (m.phase, 2);
-    EXPECT_EQ (m.generation.load(), generation + 2);
-    EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 3.0f);
-    EXPECT_EQ (pointLePlusFort (m.appris.spectre), 40); // 2032 Hz
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_FALSE (m.partieTravailleur().enReecoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
+    EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f);
+    EXPECT_EQ (pointLePlusFort (m.partieTravailleur().profilAppris().spectre), 40); // 2032 Hz
     vue = banc.instantane();
     EXPECT_FALSE (vue.reecoute);
     EXPECT_EQ (vue.phase, 2);
@@ -277,12 +274,12 @@ TEST (Travailleur, ReecouteEnCoursDEcouteRepartDeZero)
     Banc banc;
     banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
     Moteur& m = *banc.moteur;
-    ASSERT_EQ (m.phase, 1);
-    m.demandeReecoute.store (true);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_FALSE (m.reecoute); // there was nothing to keep
-    EXPECT_EQ (m.phase, 0);
-    EXPECT_EQ (m.trames, 0.0);
+    ASSERT_EQ (m.partieTravailleur().phaseCourante(), 1);
+    m.demanderReecoute();
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_FALSE (m.partieTravailleur().enReecoute()); // there was nothing to keep
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
     EXPECT_EQ (banc.instantane().secondesSon, 0.0);
 }
 
@@ -312,29 +309,27 @@ TEST (Travailleur, ChangementsDeReglages)
         reglages.famille.store (e.famille);
         reglages.cible.store (e.cible);
         reglages.pente.store (e.pente);
-        const int generation = m.generation.load();
-        EXPECT_EQ (m.travailler(), e.refait) << e.famille << " " << e.cible << " " << e.pente;
-        EXPECT_EQ (m.generation.load(), generation + (e.refait ? 2 : 0));
-        EXPECT_EQ (m.appris.famille, e.familleAttendue);
-        EXPECT_EQ (m.appris.cible, e.cibleAttendue);
+        const int generation = m.partieTransmission().derniereGeneration();
+        EXPECT_EQ (m.partieTravailleur().travailler(), e.refait) << e.famille << " " << e.cible << " " << e.pente;
+        EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + (e.refait ? 2 : 0));
+        EXPECT_EQ (m.partieTravailleur().profilAppris().famille, e.familleAttendue);
+        EXPECT_EQ (m.partieTravailleur().profilAppris().cible, e.cibleAttendue);
         if (e.refait)
         {
-            EXPECT_EQ (m.gainsTempsReel.dureeFondu.load(), 0.8f);
+            EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 0.8f);
             EXPECT_EQ (banc.instantane().appris.famille, e.familleAttendue);
         }
     }
-    EXPECT_EQ (m.appris.pente, -9.0f);
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_EQ (m.phase, 2);
+    EXPECT_EQ (m.partieTravailleur().profilAppris().pente, -9.0f);
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
 
     // The processor's pointers missing read as Auto, pink, −3.
-    m.valeurFamille.store (nullptr);
-    m.valeurCible.store (nullptr);
-    m.valeurPente.store (nullptr);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_EQ (m.appris.famille, 0);
-    EXPECT_EQ (m.appris.cible, 0);
-    EXPECT_EQ (m.appris.pente, -3.0f);
+    m.poserSources (nullptr, nullptr, nullptr);
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieTravailleur().profilAppris().famille, 0);
+    EXPECT_EQ (m.partieTravailleur().profilAppris().cible, 0);
+    EXPECT_EQ (m.partieTravailleur().profilAppris().pente, -3.0f);
 }
 
 TEST (Travailleur, ReglagesSansProfilNeFontRien)
@@ -342,9 +337,9 @@ TEST (Travailleur, ReglagesSansProfilNeFontRien)
     Banc banc;
     Reglages reglages (*banc.moteur);
     reglages.famille.store (4);
-    const int generation = banc.moteur->generation.load();
-    EXPECT_FALSE (banc.moteur->travailler());
-    EXPECT_EQ (banc.moteur->generation.load(), generation);
+    const int generation = banc.moteur->partieTransmission().derniereGeneration();
+    EXPECT_FALSE (banc.moteur->partieTravailleur().travailler());
+    EXPECT_EQ (banc.moteur->partieTransmission().derniereGeneration(), generation);
 }
 
 TEST (Travailleur, ProfilRestaure)
@@ -352,18 +347,19 @@ TEST (Travailleur, ProfilRestaure)
     Banc banc;
     Moteur& m = *banc.moteur;
     banc.jouer (3.0, aideEcoute::ton (1000, 0.5));
-    m.ecrits.store (m.ecrits.load() + 100); // audio waiting is dropped by the hand-over
+    const std::vector<float> enAttente (100, 0.0f);
+    m.partieAnneaux().ecrire (enAttente.data(), enAttente.data(), 100); // audio waiting is dropped by the hand-over
 
-    kit::restaurer (m, kit::profilVoixLead());
-    const int generation = m.generation.load();
-    EXPECT_TRUE (m.travailler());
-    EXPECT_FALSE (m.restaurationEnAttente);
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_EQ (m.phase, 2);
-    EXPECT_EQ (m.lus.load(), m.ecrits.load());
-    EXPECT_EQ (m.appris.nom, "Voix lead");
-    EXPECT_EQ (m.generation.load(), generation + 2);
-    EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
+    m.restaurer (kit::profilVoixLead());
+    const int generation = m.partieTransmission().derniereGeneration();
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_FALSE (m.partiePartage().restaurationPendante());
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
+    EXPECT_EQ (m.partieTravailleur().profilAppris().nom, "Voix lead");
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
+    EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 2);
     EXPECT_EQ (vue.secondesSon, 20.5);
@@ -371,14 +367,14 @@ TEST (Travailleur, ProfilRestaure)
     EXPECT_EQ (vue.appris.reconnue, 6);
 
     // A profile that never learned anything starts a listen instead.
-    kit::restaurer (m, matcheq::Appris {});
-    EXPECT_TRUE (m.travailler());
-    EXPECT_TRUE (m.ecoute.load());
-    EXPECT_EQ (m.phase, 0);
-    EXPECT_FALSE (m.appris.appris);
-    EXPECT_EQ (m.generation.load(), generation + 4) << "the restored correction in force fades out";
+    m.restaurer (matcheq::Appris {});
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+    EXPECT_FALSE (m.partieTravailleur().profilAppris().appris);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 4) << "the restored correction in force fades out";
     ecouterJusquAuBout (banc);
-    EXPECT_EQ (m.phase, 2);
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
 }
 
 TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
@@ -392,13 +388,13 @@ TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
         SCOPED_TRACE (fs);
         Banc banc (fs);
         Moteur& m = *banc.moteur;
-        ASSERT_EQ (m.frequenceAnalyse, 48000.0);
-        EXPECT_EQ (m.tailleFft, 8192);
-        EXPECT_EQ (m.tailleBloc, 480);
-        EXPECT_FALSE (m.travailler()) << "the same rate prepares nothing again";
+        ASSERT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 48000.0);
+        EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 8192);
+        EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleBlocNiveau(), 480);
+        EXPECT_FALSE (m.partieTravailleur().travailler()) << "the same rate prepares nothing again";
         ecouterJusquAuBout (banc);
-        EXPECT_EQ (m.phase, 2);
-        EXPECT_GE (m.appris.secondes, 20.0);
+        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+        EXPECT_GE (m.partieTravailleur().profilAppris().secondes, 20.0);
     }
 }
 
@@ -406,7 +402,7 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
 {
     // A state with nothing learned, restored onto an engine that corrects (another take of the
     // project, a preset) and onto one that never did.
-    const auto restaurerRien = [] (Moteur& m) { kit::restaurer (m, matcheq::Appris {}, true); };
+    const auto restaurerRien = [] (Moteur& m) { m.restaurer (matcheq::Appris {}); };
     const auto memeSon = [] (const std::vector<float>& a, const std::vector<float>& b) {
         return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
     };
@@ -425,8 +421,8 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
                 const float x = bruitEcoute();
                 return std::make_pair (x, x);
             });
-            ASSERT_FALSE (m.ecoute.load());
-            nbBandes = m.cloches.nbBandes;
+            ASSERT_FALSE (m.enEcoute());
+            nbBandes = m.partieTravailleur().clochesConcues().nbBandes;
             ASSERT_GT (nbBandes, 0);
             aide::avancer (m, 4 * 48000); // the 3 s fade-in, done
             auto entree = bruit.bloc (4800);
@@ -436,28 +432,28 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
         }
 
         restaurerRien (m);
-        const int generation = m.generation.load();
-        EXPECT_TRUE (m.travailler());
-        EXPECT_TRUE (m.ecoute.load());
-        EXPECT_EQ (m.phase, 0);
+        const int generation = m.partieTransmission().derniereGeneration();
+        EXPECT_TRUE (m.partieTravailleur().travailler());
+        EXPECT_TRUE (m.enEcoute());
+        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
         EXPECT_FALSE (banc.instantane().appris.appris);
         if (corrige)
         {
             // Flat bells and no compensation, with the short fade.
-            EXPECT_EQ (m.generation.load(), generation + 2);
-            EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
-            EXPECT_EQ (m.gainsTempsReel.nbBandes.load(), nbBandes);
+            EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
+            EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
+            EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, nbBandes);
             aide::Gains gains {};
             aide::Table compensation {};
             for (int i = 0; i < matcheq::nbCloches; ++i)
-                gains[(size_t) i] = m.gainsTempsReel.gains[i].load();
+                gains[(size_t) i] = m.partieTransmission().derniersGains().gains[i];
             for (int e = 0; e < matcheq::nbCompensations; ++e)
-                compensation[(size_t) e] = m.gainsTempsReel.compensation[e].load();
+                compensation[(size_t) e] = m.partieTransmission().derniersGains().compensation[e];
             EXPECT_EQ (gains, aide::Gains {});
             EXPECT_EQ (compensation, aide::Table {});
         }
         else
-            EXPECT_EQ (m.generation.load(), generation) << "nothing to fade out";
+            EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation) << "nothing to fade out";
 
         // Past the short fade, the sound passes as it came.
         aide::avancer (m, 6000);
@@ -474,37 +470,37 @@ TEST (Travailleur, ChangementDeFrequencePendantLEcoute)
     Banc banc;
     Moteur& m = *banc.moteur;
     banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
-    ASSERT_EQ (m.phase, 1);
-    const int generation = m.generation.load();
+    ASSERT_EQ (m.partieTravailleur().phaseCourante(), 1);
+    const int generation = m.partieTransmission().derniereGeneration();
 
-    m.frequenceTravail.store (44100.0);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_EQ (m.frequenceAnalyse, 44100.0);
-    EXPECT_EQ (m.tailleBloc, 441);
-    EXPECT_TRUE (m.ecoute.load());
-    EXPECT_EQ (m.trames, 0.0);
-    EXPECT_EQ (m.generation.load(), generation); // no profile, nothing to redesign
+    m.partieConsignes().poserFrequence (44100.0);
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 44100.0);
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleBlocNiveau(), 441);
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation); // no profile, nothing to redesign
     EXPECT_EQ (banc.instantane().secondesSon, 0.0);
 
     // The count starts over at the new rate: 20 s of sound are needed from here.
     banc.jouer (19.0, aideEcoute::ton (1000, 0.5, 44100.0));
-    EXPECT_TRUE (m.ecoute.load());
+    EXPECT_TRUE (m.enEcoute());
     banc.jouer (2.0, aideEcoute::ton (1000, 0.5, 44100.0));
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_GE (m.appris.secondes, 20.0);
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_GE (m.partieTravailleur().profilAppris().secondes, 20.0);
 
     // Once applied, a new rate re-fits the frozen correction with a short fade.
-    const int avant = m.generation.load();
-    m.frequenceTravail.store (96000.0);
-    EXPECT_TRUE (m.travailler());
-    EXPECT_EQ (m.tailleFft, 16384);
-    EXPECT_FALSE (m.ecoute.load());
-    EXPECT_EQ (m.phase, 2);
-    ASSERT_TRUE (m.appris.aCourbe);
-    EXPECT_EQ (m.generation.load(), avant + 2);
-    EXPECT_NEAR (m.gainsTempsReel.dureeFondu.load(), 0.12f, 1e-7);
+    const int avant = m.partieTransmission().derniereGeneration();
+    m.partieConsignes().poserFrequence (96000.0);
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 16384);
+    EXPECT_FALSE (m.enEcoute());
+    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    ASSERT_TRUE (m.partieTravailleur().profilAppris().aCourbe);
+    EXPECT_EQ (m.partieTransmission().derniereGeneration(), avant + 2);
+    EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
     const auto vue = banc.instantane();
-    EXPECT_EQ (vue.secondesSon, m.appris.secondes);
+    EXPECT_EQ (vue.secondesSon, m.partieTravailleur().profilAppris().secondes);
     EXPECT_TRUE (vue.aDirect);
 }
 
@@ -513,13 +509,18 @@ TEST (Travailleur, DebordementsMontresPuisEffaces)
     Banc banc;
     Moteur& m = *banc.moteur;
     banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
-    m.debordements.store (3); // three blocks the audio thread could not fit
+    // Three blocks the audio thread could not fit: the rings full, three more frames came.
+    const std::vector<float> plein ((size_t) Moteur::tailleAnneau, 0.0f);
+    m.partieAnneaux().ecrire (plein.data(), plein.data(), Moteur::tailleAnneau);
+    for (int i = 0; i < 3; ++i)
+        m.partieAnneaux().ecrire (plein.data(), plein.data(), 1);
+    m.partieTravailleur().travailler(); // and the worker drained them
     banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
     EXPECT_EQ (banc.instantane().debordements, 3);
     EXPECT_EQ (banc.instantane().phase, 1); // the listen carries on
 
-    m.demandeReecoute.store (true);
-    m.travailler();
-    EXPECT_EQ (m.debordements.load(), 0);
+    m.demanderReecoute();
+    m.partieTravailleur().travailler();
+    EXPECT_EQ (m.partieAnneaux().debordementsComptes(), 0);
     EXPECT_EQ (banc.instantane().debordements, 0);
 }

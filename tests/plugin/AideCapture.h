@@ -18,11 +18,11 @@ namespace aide
 inline bool laisserLeTravailleurSuivre (MatchProcessor& p, double frequence)
 {
     auto& moteur = p.moteur;
-    auto dernierLu = moteur.lus.load();
+    auto dernierLu = moteur.partieAnneaux().nbLus();
     auto dernierProgres = std::chrono::steady_clock::now();
-    while (moteur.ecoute.load() && moteur.ecrits.load() - moteur.lus.load() > (std::uint64_t) (frequence / 2))
+    while (moteur.enEcoute() && moteur.partieAnneaux().nbEcrits() - moteur.partieAnneaux().nbLus() > (std::uint64_t) (frequence / 2))
     {
-        if (const auto lu = moteur.lus.load(); lu != dernierLu)
+        if (const auto lu = moteur.partieAnneaux().nbLus(); lu != dernierLu)
         {
             dernierLu = lu;
             dernierProgres = std::chrono::steady_clock::now();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
 // Helpers shared by the saved-state tests. A processor that is never prepared keeps its worker
@@ -61,17 +60,18 @@ inline float valeur (MatchProcessor& p, const char* id)
 /** Puts a profile in the published snapshot, as the worker does at the end of a listen. */
 inline void publier (MatchProcessor& p, const matcheq::Appris& a)
 {
-    const std::lock_guard<std::mutex> garde (p.moteur.verrou);
-    p.moteur.instantane.appris = a;
+    auto vue = p.moteur.copierInstantane();
+    vue.appris = a;
+    p.moteur.partiePartage().publier (std::move (vue));
 }
 
-/** The restored profile waiting for the worker, and whether it is waiting. */
+/** The profile in force (a restored one, until the worker takes it over), and whether a
+    restored profile waits for the worker. */
 inline matcheq::Appris restaure (MatchProcessor& p, bool* enAttente = nullptr)
 {
-    const std::lock_guard<std::mutex> garde (p.moteur.verrou);
     if (enAttente != nullptr)
-        *enAttente = p.moteur.restaurationEnAttente;
-    return p.moteur.apprisRestaure;
+        *enAttente = p.moteur.partiePartage().restaurationPendante();
+    return p.moteur.profilEnVigueur();
 }
 
 inline bool memesBits (const matcheq::Spectre& a, const matcheq::Spectre& b)

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,8 +45,7 @@ struct Enregistrement
 
 matcheq::Instantane instantane (MatchProcessor& p)
 {
-    std::lock_guard<std::mutex> garde (p.moteur.verrou);
-    return p.moteur.instantane;
+    return p.moteur.copierInstantane();
 }
 
 /** Plays `secondes` of noise through the processor as a host would, block after block. The
@@ -84,21 +82,14 @@ void jouer (MatchProcessor& p, Bruit& bruit, double secondes, Enregistrement* en
 /** Average spectrum on the engine's grid (dB), measured by an engine of its own. */
 matcheq::Spectre analyser (const std::vector<float>& gauche, const std::vector<float>& droite)
 {
-    matcheq::Moteur analyseur (false);
-    analyseur.frequenceTravail.store (frequence);
-    analyseur.travailler();
+    matcheq::Analyse analyseur;
+    analyseur.preparer (frequence);
+    analyseur.reinitialiser();
     for (size_t n = 0; n < gauche.size(); ++n)
-    {
-        analyseur.anneauGauche[n % matcheq::Moteur::tailleAnneau] = gauche[n];
-        analyseur.anneauDroit[n % matcheq::Moteur::tailleAnneau] = droite[n];
-        analyseur.ecrits.store (n + 1);
-        if ((n + 1) % 4800 == 0)
-            analyseur.travailler();
-    }
-    analyseur.travailler();
+        analyseur.capterTrame (gauche[n], droite[n]);
 
     double sommes[matcheq::nbPoints] {}, nombre = 0;
-    for (const auto& cellule : analyseur.cases)
+    for (const auto& cellule : analyseur.cellules())
     {
         nombre += cellule.nombre;
         for (int i = 0; i < matcheq::nbPoints; ++i)
@@ -164,7 +155,7 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
 
     const auto vue = instantane (*p);
     ASSERT_EQ (vue.phase, 2);
-    EXPECT_FALSE (p->moteur.ecoute.load());
+    EXPECT_FALSE (p->moteur.enEcoute());
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_GE (vue.appris.secondes, 20.0);
     EXPECT_EQ (vue.appris.nom, "Mix bus");
@@ -172,11 +163,11 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
     EXPECT_EQ (vue.appris.source, 1);
     EXPECT_TRUE (vue.appris.aCourbe);
     ASSERT_TRUE (vue.courbe.valide);
-    EXPECT_GT (p->moteur.generation.load(), 0);
+    EXPECT_GT (p->moteur.partieTransmission().derniereGeneration(), 0);
 
     // Let the 3 s fade run its course, then record the corrected sound.
     jouer (*p, bruit, 3.5);
-    EXPECT_NEAR (p->moteur.fonduCourant.load(), 1.0f, 1e-6f);
+    EXPECT_NEAR (p->moteur.fondu(), 1.0f, 1e-6f);
     Enregistrement apres;
     jouer (*p, bruit, 8.0, &apres);
 

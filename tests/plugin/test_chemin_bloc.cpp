@@ -31,7 +31,7 @@ std::unique_ptr<MatchProcessor> processeurCorrige (bool mono = false)
         gains[i] = i % 2 == 0 ? 6.0f : -6.0f;
     for (int e = 0; e < matcheq::nbCompensations; ++e)
         compensation[e] = -0.1f * (float) e;
-    p->moteur.publierGains (gains, compensation, 0.0f, matcheq::nbCloches);
+    p->moteur.partieTransmission().publier (gains, compensation, 0.0f, matcheq::nbCloches);
     return p;
 }
 
@@ -70,7 +70,7 @@ TEST (CheminBloc, SeuilDuBypass)
         juce::MidiBuffer midi;
         remplir (b, 1);
         p->processBlock (b, midi);
-        EXPECT_EQ (p->moteur.rampeBypass < 1.0, c.bypass) << c.valeur;
+        EXPECT_EQ (p->moteur.partieEgaliseur().rampe() < 1.0, c.bypass) << c.valeur;
     }
 }
 
@@ -88,8 +88,8 @@ TEST (CheminBloc, FacteurAmountBorne)
         juce::MidiBuffer midi;
         remplir (b, 2);
         p->processBlock (b, midi);
-        EXPECT_EQ (p->moteur.amountLisse, c.facteur) << c.valeur;
-        EXPECT_EQ (p->moteur.facteurCourant.load(), (float) c.facteur) << c.valeur;
+        EXPECT_EQ (p->moteur.partieEgaliseur().amountEnCours(), c.facteur) << c.valeur;
+        EXPECT_EQ (p->moteur.facteur(), (float) c.facteur) << c.valeur;
     }
 }
 
@@ -116,11 +116,11 @@ TEST (CheminBloc, CanauxTransmis)
             else
                 EXPECT_EQ (b.getMagnitude (canal, 0, 256), 0.0f) << canal;
         }
-        EXPECT_EQ (p->moteur.ecrits.load(), 256u);
+        EXPECT_EQ (p->moteur.partieAnneaux().nbEcrits(), 256u);
         for (int j = 0; j < 256; ++j)
         {
-            ASSERT_EQ (p->moteur.anneauGauche[(size_t) j], entree.getSample (0, j));
-            ASSERT_EQ (p->moteur.anneauDroit[(size_t) j], entree.getSample (c.traites == 2 ? 1 : 0, j));
+            ASSERT_EQ (p->moteur.partieAnneaux().gauche ((size_t) j), entree.getSample (0, j));
+            ASSERT_EQ (p->moteur.partieAnneaux().droite ((size_t) j), entree.getSample (c.traites == 2 ? 1 : 0, j));
         }
     }
 }
@@ -138,7 +138,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
         remplir (b, (std::uint32_t) bloc);
         entree.makeCopyOf (b);
         p->processBlockBypassed (b, midi);
-        EXPECT_NEAR (p->moteur.rampeBypass, std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
+        EXPECT_NEAR (p->moteur.partieEgaliseur().rampe(), std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
     }
     EXPECT_TRUE (egaux (b, 0, entree, 0) && egaux (b, 1, entree, 1));
 
@@ -146,7 +146,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
     {
         remplir (b, (std::uint32_t) bloc);
         p->processBlock (b, midi);
-        EXPECT_NEAR (p->moteur.rampeBypass, std::min ((bloc + 1) * pas, 1.0), 1e-12);
+        EXPECT_NEAR (p->moteur.partieEgaliseur().rampe(), std::min ((bloc + 1) * pas, 1.0), 1e-12);
     }
 }
 

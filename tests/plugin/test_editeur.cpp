@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 // The editor window on a live processor: opening, refresh rules, list texts, slope slider,
@@ -296,14 +295,14 @@ TEST_F (Editeur, RecalculeSeulementQuandQuelqueChoseABouge)
     for (const auto& k : cas)
     {
         valeursAudio (1.0f, -1.0f, 1.0f);
-        publier (instantaneAppris (6, 16, 6.0f), processeur.moteur.generation.load() + 2);
+        publier (instantaneAppris (6, 16, 6.0f), processeur.moteur.partieTransmission().derniereGeneration() + 2);
         c.tic();
         const float avant = c.vue.reponse[113];
         ASSERT_NEAR (avant, crete, 1e-6) << k.quoi;
 
         auto autre = instantaneAppris (6, 16, 3.0f);
         autre.courbe.coeurFin = k.coeurFin;
-        publier (autre, processeur.moteur.generation.load() + k.generation);
+        publier (autre, processeur.moteur.partieTransmission().derniereGeneration() + k.generation);
         valeursAudio (k.facteur, k.compensation, k.fondu);
         c.tic();
         if (k.recalcul)
@@ -420,14 +419,14 @@ TEST_F (Editeur, FermerEtRouvrirRepartDeZero)
 TEST_F (Editeur, ReecouterDemandeUneSeuleFois)
 {
     auto& c = ouvrir();
-    EXPECT_FALSE (processeur.moteur.demandeReecoute.load());
+    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
     c.boutonReecouter.triggerClick();
     c.boutonReecouter.triggerClick();
     // The clicks arrive as messages: once the first has set the request, the second is delivered too.
-    ASSERT_TRUE (aide::pomperJusqua ([&] { return processeur.moteur.demandeReecoute.load(); }, 10000));
+    ASSERT_TRUE (aide::pomperJusqua ([&] { return processeur.moteur.partieConsignes().reecouteDemandee(); }, 10000));
     aide::viderFile();
-    EXPECT_TRUE (processeur.moteur.demandeReecoute.exchange (false));
-    EXPECT_FALSE (processeur.moteur.demandeReecoute.load());
+    EXPECT_TRUE (processeur.moteur.partieConsignes().prendreReecoute());
+    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
 }
 
 TEST_F (Editeur, LeMinuteurRafraichitSansAide)

@@ -132,11 +132,8 @@ TEST (Etat, FichierDeReferenceRelu)
     bool enAttente = false;
     comparer (restaure (p, &enAttente), profilConnu());
     EXPECT_TRUE (enAttente);
-    {
-        // The editor sees the restored profile before the worker has taken it.
-        const std::lock_guard<std::mutex> garde (p.moteur.verrou);
-        comparer (p.moteur.instantane.appris, profilConnu());
-    }
+    // The editor sees the restored profile before the worker has taken it.
+    comparer (p.moteur.copierInstantane().appris, profilConnu());
 }
 
 TEST (Etat, AllerRetourSansApprentissage)

@@ -42,8 +42,7 @@ private:
 
 matcheq::Instantane vue (MatchProcessor& p)
 {
-    const std::lock_guard<std::mutex> garde (p.moteur.verrou);
-    return p.moteur.instantane;
+    return p.moteur.copierInstantane();
 }
 
 /** Plays the signal through the processor block after block, letting the worker keep up with
@@ -101,10 +100,9 @@ TEST (EtatSon, ProjetRestaureSonneDeMeme)
     charger (*restaure, etat);
     restaure->prepareToPlay (frequence, tailleBloc);
     ASSERT_TRUE (attendre ([&] {
-        const std::lock_guard<std::mutex> garde (restaure->moteur.verrou);
-        return ! restaure->moteur.restaurationEnAttente && restaure->moteur.instantane.phase == 2;
+        return ! restaure->moteur.partiePartage().restaurationPendante() && vue (*restaure).phase == 2;
     })) << "the worker did not take the restored profile over";
-    EXPECT_FALSE (restaure->moteur.ecoute.load()) << "a restored profile must not be listened to again";
+    EXPECT_FALSE (restaure->moteur.enEcoute()) << "a restored profile must not be listened to again";
     for (const char* id : { ids::amount, ids::bypass, ids::famille, ids::cible, ids::pente })
         EXPECT_EQ (valeur (*restaure, id), valeur (*original, id)) << id;
     const auto repris = vue (*restaure);

@@ -141,19 +141,15 @@ TEST (Processeur, NomDePiste)
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = juce::String::fromUTF8 ("Chœurs");
     p.updateTrackProperties (proprietes);
-    {
-        const std::lock_guard<std::mutex> l (p.moteur.verrou);
-        EXPECT_EQ (p.moteur.nomPiste, "Chœurs");
-        EXPECT_EQ (p.moteur.instantane.nomPiste, "Chœurs");
-    }
+    EXPECT_EQ (p.moteur.partiePartage().piste(), "Chœurs");
+    EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
 
     // A host that reports only a colour leaves the name as it was.
     juce::AudioProcessor::TrackProperties couleurSeule;
     couleurSeule.colour = juce::Colours::red;
     p.updateTrackProperties (couleurSeule);
-    const std::lock_guard<std::mutex> l (p.moteur.verrou);
-    EXPECT_EQ (p.moteur.nomPiste, "Chœurs");
-    EXPECT_EQ (p.moteur.instantane.nomPiste, "Chœurs");
+    EXPECT_EQ (p.moteur.partiePartage().piste(), "Chœurs");
+    EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
 }
 
 TEST (Processeur, DetruitJusteApresConstruction)
@@ -162,7 +158,7 @@ TEST (Processeur, DetruitJusteApresConstruction)
     for (int i = 0; i < 20; ++i)
     {
         auto p = std::make_unique<MatchProcessor>();
-        EXPECT_NE (p->moteur.valeurFamille.load(), nullptr);
+        EXPECT_TRUE (p->moteur.partieConsignes().sourcesPosees());
         p.reset();
     }
 }

@@ -94,7 +94,7 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
         contenu.vue.fondu = c.fondu;
         contenu.vue.instantane.reecoute = c.reecoute;
         contenu.vue.instantane.secondesSon = c.secondes;
-        processeur.moteur.ecoute.store (c.ecoute);
+        processeur.moteur.partieAnneaux().ecouter (c.ecoute);
 
         contenu.textes();
 
@@ -107,7 +107,7 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
 TEST_F (Textes, CouleurPriseDansLaPaletteCourante)
 {
     paletteActuelle = &CLAIR;
-    processeur.moteur.ecoute.store (true);
+    processeur.moteur.partieAnneaux().ecouter (true);
     contenu.vue.instantane.secondesSon = 3.0;
     contenu.textes();
     EXPECT_EQ (contenu.couleurEtat, CLAIR.ambre);

@@ -20,19 +20,19 @@ TEST (ControleTempsReel, CompteCeQuIlDoitCompter)
     if (! controle::actif())
         GTEST_SKIP() << "allocation and locking functions belong to the sanitizer in this build";
     controle::Surveillance surveillance;
-    std::mutex verrou;
+    std::mutex mutex;
     surveillance ([&] {
         // Stored through volatile pointers so that the compiler cannot elide the pairs.
         void* volatile p = ::operator new (100);
         ::operator delete (p);
         void* volatile q = std::malloc (10);
         std::free (q);
-        { const std::lock_guard<std::mutex> g (verrou); }
+        { const std::lock_guard<std::mutex> g (mutex); }
         std::this_thread::yield();
     });
     EXPECT_EQ (surveillance.total.allocations, 2);
     EXPECT_EQ (surveillance.total.liberations, 2);
-    EXPECT_EQ (surveillance.total.verrous, 2);
+    EXPECT_EQ (surveillance.total.blocages, 2);
 
     // Another thread's calls are not counted.
     controle::armer();
@@ -62,7 +62,7 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
                 gains[i] = (float) ((v + i) % 13) - 6.0f;
             for (int e = 1; e < nbCompensations; ++e)
                 compensation[e] = -0.05f * (float) e;
-            moteur->publierGains (gains, compensation, (float) (v % 4) * 0.01f, 20 + v % 12);
+            moteur->partieTransmission().publier (gains, compensation, (float) (v % 4) * 0.01f, 20 + v % 12);
             std::this_thread::sleep_for (std::chrono::microseconds (v % 8 == 0 ? 0 : 300));
         }
     });
@@ -70,9 +70,9 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     // The audio thread must see at least one hand-off, however late the writer starts on a
     // loaded machine: the walk begins once the first one is published.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (moteur->generation.load() < 2 && std::chrono::steady_clock::now() < limite)
+    while (moteur->partieTransmission().derniereGeneration() < 2 && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    if (moteur->generation.load() < 2)
+    if (moteur->partieTransmission().derniereGeneration() < 2)
     {
         fini.store (true);
         ecrivain.join();
@@ -108,16 +108,16 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
                 moteur->reinitialiserFiltres();
         });
         if (n % 64 == 0)
-            moteur->lus.store (moteur->ecrits.load()); // a worker that drains now and then
+            moteur->partieAnneaux().abandonner(); // a worker that drains now and then
     }
     fini.store (true);
     ecrivain.join();
 
-    EXPECT_TRUE (moteur->gainsRecus);
-    EXPECT_GT (moteur->debordements.load(), 0);
+    EXPECT_TRUE (moteur->partieEgaliseur().aRecuDesGains());
+    EXPECT_GT (moteur->partieAnneaux().debordementsComptes(), 0);
     if (! controle::actif())
         GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
     EXPECT_EQ (surveillance.total.allocations, 0);
     EXPECT_EQ (surveillance.total.liberations, 0);
-    EXPECT_EQ (surveillance.total.verrous, 0);
+    EXPECT_EQ (surveillance.total.blocages, 0);
 }

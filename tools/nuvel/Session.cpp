@@ -2,35 +2,18 @@
 
 #include "Echec.h"
 #include "Texte.h"
-#include "plugin/Parametres.h"
+#include "matcheq/Durees.h"
+#include "matcheq/Instantane.h"
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
 using Horloge = std::chrono::steady_clock;
 
-/** Waits for the worker, polling: it has no other way to say it is done. */
-template <typename Condition>
-bool attendre (Condition condition, double secondes)
-{
-    const auto fin = Horloge::now() + std::chrono::duration<double> (secondes);
-    while (! condition())
-    {
-        if (Horloge::now() > fin)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
-
-/** The worker's own reading of a choice parameter's raw value. */
-int arrondi (float v, int max)
-{
-    return std::clamp ((int) std::lround (v), 0, max);
-}
+/** How long the worker may take to do what it was asked before the tool gives up on it. */
+constexpr double delaiTravailleur = 20.0;
 } // namespace
 
 Session::Session (MatchProcessor& p, Entree& e, Progression& prog) : processeur (p), entree (e), progression (prog)
@@ -39,8 +22,7 @@ Session::Session (MatchProcessor& p, Entree& e, Progression& prog) : processeur 
 
 matcheq::Instantane Session::instantane()
 {
-    const std::lock_guard<std::mutex> verrou (processeur.moteur.verrou);
-    return processeur.moteur.instantane;
+    return processeur.moteur.copierInstantane();
 }
 
 void Session::appliquer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages)
@@ -68,16 +50,11 @@ void Session::preparer (const std::vector<std::pair<juce::RangedAudioParameter*,
         processeur.updateTrackProperties (piste);
     }
 
-    // The worker publishes a snapshot once it has set its analysis up for the new rate. A value
-    // no publication can produce marks the old one, so that the new one can be told apart.
-    {
-        const std::lock_guard<std::mutex> verrou (processeur.moteur.verrou);
-        processeur.moteur.instantane.secondesEcoulees = -1.0;
-    }
+    // The worker sets its analysis up for the new rate, and publishes a snapshot, in its next step.
     processeur.setNonRealtime (true);
     processeur.setRateAndBufferSizeDetails (entree.frequence, tailleBloc);
     processeur.prepareToPlay (entree.frequence, tailleBloc);
-    if (! attendre ([this] { return instantane().secondesEcoulees >= 0.0; }, 20.0))
+    if (! processeur.moteur.attendreRepos (delaiTravailleur))
         throw Echec (Echec::fichier, "le moteur ne démarre pas (fil d'analyse arrêté ?)");
 }
 
@@ -113,7 +90,7 @@ void Session::ecouter()
     // The processor renders offline: each block returns once the worker has analysed it, and
     // the block in which the listen ends only once the correction is designed and published.
     // The file thus plays as fast as the worker goes, and none of it is lost.
-    while (moteur.ecoute.load())
+    while (moteur.enEcoute())
     {
         lireEnBoucle (tampon);
         processeur.processBlock (tampon, midi);
@@ -126,10 +103,10 @@ void Session::ecouter()
         dernierRegard = Horloge::now();
 
         const auto vu = instantane();
-        progression.ecoute (vu.secondesSon, 20.0);
-        if (! moteur.ecoute.load())
+        progression.ecoute (vu.secondesSon, matcheq::durees::ecoute);
+        if (! moteur.enEcoute())
             break;
-        if (nourris >= passe && vu.phase == 0 && vu.secondesEcoulees <= 0.0 && vu.secondesSon <= 0.0)
+        if (nourris >= passe && vu.phase == matcheq::phases::attenteSon && vu.secondesEcoulees <= 0.0 && vu.secondesSon <= 0.0)
             throw Echec (Echec::fichier, "aucun son à apprendre dans " + texte::guillemets (entree.chemin)
                                              + " : le fichier est muet ou trop faible");
         if (nourris >= plafond)
@@ -138,18 +115,9 @@ void Session::ecouter()
                                              + texte::nombre (secondesJouees(), 0) + " s jouées)");
     }
 
-    if (instantane().phase != 2)
+    if (instantane().phase != matcheq::phases::appliquee)
         throw Echec (Echec::fichier, "le moteur n'a pas terminé la conception de la correction");
     progression.effacer();
-}
-
-bool Session::reglagesPris (const matcheq::Appris& appris)
-{
-    auto& p = processeur.parametres;
-    const int famille = arrondi (p.getRawParameterValue (ids::famille)->load(), 13);
-    const int cible = arrondi (p.getRawParameterValue (ids::cible)->load(), 3);
-    const float pente = std::clamp (p.getRawParameterValue (ids::pente)->load(), -9.0f, 3.0f);
-    return famille == appris.famille && cible == appris.cible && (cible != 3 || std::abs (pente - appris.pente) <= 0.001f);
 }
 
 void Session::restaurer (const juce::MemoryBlock& etat,
@@ -158,28 +126,13 @@ void Session::restaurer (const juce::MemoryBlock& etat,
     processeur.setStateInformation (etat.getData(), (int) etat.getSize());
     appliquer (reglages);
 
+    // In its next step the worker takes the restored profile over, then designs its correction
+    // anew for the parameters just set if they differ from the saved ones, and publishes both.
     auto& moteur = processeur.moteur;
-    bool vide = false;
-    const bool pris = attendre (
-        [&] {
-            {
-                const std::lock_guard<std::mutex> verrou (moteur.verrou);
-                if (moteur.restaurationEnAttente)
-                    return false;
-            }
-            const auto vu = instantane();
-            if (! vu.appris.appris)
-            {
-                vide = true;
-                return true;
-            }
-            return vu.phase == 2 && reglagesPris (vu.appris);
-        },
-        20.0);
-
-    if (vide)
+    const bool repos = moteur.attendreRepos (delaiTravailleur);
+    if (! moteur.profilEnVigueur().appris)
         throw Echec (Echec::fichier, "l'état ne contient aucun profil appris : rien à appliquer");
-    if (! pris)
+    if (! repos || instantane().phase != matcheq::phases::appliquee)
         throw Echec (Echec::fichier, "le moteur n'a pas repris l'état enregistré");
 }
 
@@ -199,7 +152,7 @@ void Session::installerCorrection()
         joues += tailleBloc;
         if (joues > plafond)
             throw Echec (Echec::fichier, "la correction ne s'installe pas");
-    } while (moteur.fonduCourant.load() < 1.0f);
+    } while (moteur.fondu() < 1.0f);
 
     processeur.reset();
 }

@@ -59,7 +59,6 @@ public:
 private:
     void lireEnBoucle (juce::AudioBuffer<float>& tampon);
     void appliquer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages);
-    [[nodiscard]] bool reglagesPris (const matcheq::Appris& appris);
 
     static constexpr int tailleBloc = 4096;
 

@@ -2,6 +2,8 @@
 
 #include "editor/Vue.h"
 #include "matcheq/Conception.h"
+#include "matcheq/Familles.h"
+#include "matcheq/Instantane.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/commun/EtatsEditeur.h"
@@ -62,7 +64,7 @@ inline float niveauNappe (int p)
 /** A completed listen: the spectrum, a background noise well below it, the recognition, the
     choices in force; points above the analysis band (0.5 · fs) are empty. */
 inline matcheq::Appris profil (float (*niveau) (int, float), double fs, int reconnue, double confiance, int source,
-                               const char* nom, int famille = 0)
+                               const char* nom, int famille = matcheq::familles::automatique)
 {
     matcheq::Appris a;
     a.appris = true;
@@ -105,7 +107,7 @@ inline matcheq::Instantane apresEcoute (matcheq::Appris appris, double fs)
     appris.aCourbe = true;
 
     matcheq::Instantane i;
-    i.phase = 2;
+    i.phase = matcheq::phases::appliquee;
     i.secondesSon = appris.secondes;
     i.secondesEcoulees = 31.0;
     i.aDirect = true;
@@ -136,7 +138,7 @@ struct Reglages
     float fondu = 1.0f;     ///< cross-fade progress of the newest curve
     float amount = 50.0f;   ///< the "amount" parameter, %
     bool bypass = false;
-    int famille = 0;        ///< the "famille" parameter's index
+    int famille = matcheq::familles::automatique; ///< the "famille" parameter's index
 };
 
 inline void poser (MatchProcessor& processeur, matcheq::Instantane instantane, const Reglages& r)
@@ -163,8 +165,8 @@ inline void poser (MatchProcessor& processeur, matcheq::Instantane instantane, c
 /** The states of the review, in the order a session meets them. */
 inline std::vector<Scene> toutes()
 {
-    const auto voixApprise = [] (double fs = 48000.0, int famille = 0) {
-        return apresEcoute (profil (voix, fs, 6, 0.86, 1, "Lead Vox", famille), fs);
+    const auto voixApprise = [] (double fs = 48000.0, int famille = matcheq::familles::automatique) {
+        return apresEcoute (profil (voix, fs, matcheq::familles::voix, 0.86, matcheq::sources::nom, "Lead Vox", famille), fs);
     };
 
     return {
@@ -177,7 +179,7 @@ inline std::vector<Scene> toutes()
         { "02-ecoute", "first listen at 7.9 s: amber progress, live grey curve, no target, no green",
           [] (MatchProcessor& p) {
               matcheq::Instantane i;
-              i.phase = 1;
+              i.phase = matcheq::phases::sonEntendu;
               i.secondesSon = 7.9;
               i.secondesEcoulees = 9.3;
               i.aDirect = true;
@@ -188,7 +190,7 @@ inline std::vector<Scene> toutes()
         { "03-reecoute", "re-listen at 12.6 s: old zone and noise stay, live curve, no target nor green",
           [voixApprise] (MatchProcessor& p) {
               auto i = voixApprise();
-              i.phase = 0;
+              i.phase = matcheq::phases::attenteSon;
               i.reecoute = true;
               i.secondesSon = 12.6;
               i.direct = direct (voix, 1.5f);
@@ -202,18 +204,18 @@ inline std::vector<Scene> toutes()
           [voixApprise] (MatchProcessor& p) { poser (p, voixApprise(), { false, 1.0f, 100.0f, true }); } },
         { "07-famille-main", "family chosen by hand (Piano / clavier / synthé)",
           [voixApprise] (MatchProcessor& p) {
-              poser (p, voixApprise (48000.0, 8), { false, 1.0f, 100.0f, false, 8 });
+              poser (p, voixApprise (48000.0, matcheq::familles::clavier), { false, 1.0f, 100.0f, false, matcheq::familles::clavier });
           } },
         { "08-incertain", "recognised from the sound with low confidence: softer correction",
           [] (MatchProcessor& p) {
-              poser (p, apresEcoute (profil (nappe, 48000.0, 14, 0.42, 2, "Audio 07"), 48000.0),
+              poser (p, apresEcoute (profil (nappe, 48000.0, matcheq::familles::incertain, 0.42, matcheq::sources::son, "Audio 07"), 48000.0),
                      { false, 1.0f, 100.0f });
           } },
         { "09-32khz", "design at 32 kHz: curves stop at 12.9 kHz",
           [voixApprise] (MatchProcessor& p) { poser (p, voixApprise (32000.0), { false, 1.0f, 100.0f }); } },
         { "10-amount-200", "boomy, dull voice corrected at 200 %: the correction view switches to ±20 dB",
           [] (MatchProcessor& p) {
-              poser (p, apresEcoute (profil (voixSourde, 48000.0, 6, 0.86, 1, "Lead Vox"), 48000.0),
+              poser (p, apresEcoute (profil (voixSourde, 48000.0, matcheq::familles::voix, 0.86, matcheq::sources::nom, "Lead Vox"), 48000.0),
                      { false, 1.0f, 200.0f });
           } },
     };

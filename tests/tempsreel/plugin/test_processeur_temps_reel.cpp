@@ -17,7 +17,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
     float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations] {};
     for (int i = 0; i < matcheq::nbCloches; ++i)
         gains[i] = (float) (i % 5) - 2.0f;
-    p->moteur.publierGains (gains, compensation, 0.02f, matcheq::nbCloches);
+    p->moteur.partieTransmission().publier (gains, compensation, 0.02f, matcheq::nbCloches);
 
     auto* amount = p->parametres.getParameter (ids::amount);
     auto* bypass = p->parametres.getParameter (ids::bypass);
@@ -43,7 +43,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
         if (n % 333 == 0)
             p->reset();
         if (n % 900 == 0)
-            p->moteur.publierGains (gains, compensation, 0.5f, 20 + n % 10);
+            p->moteur.partieTransmission().publier (gains, compensation, 0.5f, 20 + n % 10);
         if (n % 500 == 0)
         {
             // A stretch rendered offline, where the block path waits for the worker; back in
@@ -61,10 +61,10 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
                 p->processBlock (tampon, midi);
         });
     }
-    EXPECT_TRUE (p->moteur.gainsRecus);
+    EXPECT_TRUE (p->moteur.partieEgaliseur().aRecuDesGains());
     if (! controle::actif())
         GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
     EXPECT_EQ (surveillance.total.allocations, 0);
     EXPECT_EQ (surveillance.total.liberations, 0);
-    EXPECT_EQ (surveillance.total.verrous, 0);
+    EXPECT_EQ (surveillance.total.blocages, 0);
 }
