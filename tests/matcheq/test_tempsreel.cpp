@@ -125,7 +125,9 @@ TEST (TempsReel, FonduSelonLaDuree)
             EXPECT_GE (m->gainsAppliques[10], precedent);
             precedent = m->gainsAppliques[10];
             if (chunk == 4499)
+            {
                 EXPECT_LT (m->gainsAppliques[10], 6.0f);
+            }
         }
         EXPECT_EQ (m->gainsAppliques[10], 6.0f);
         EXPECT_EQ (m->gainsAppliques[20], -9.0f);
