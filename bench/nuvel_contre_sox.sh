@@ -5,9 +5,8 @@
 # Prints hyperfine's table and the ratio nuvel / sox (below 1: nuvel is faster).
 #
 #   bash bench/nuvel_contre_sox.sh [path/to/nuvel] [runs]
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-nuvel="$(realpath "${1:-$racine/build/release/tools/nuvel/nuvel}")"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/commun.sh"
+nuvel="$(cd "$appel" && realpath "${1:-$racine/build/release/tools/nuvel/nuvel}")"
 essais="${2:-10}"
 [ -x "$nuvel" ] || { echo "nuvel introuvable : $nuvel (cmake --build build/release --target nuvel)" >&2; exit 1; }
 

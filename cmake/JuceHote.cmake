@@ -20,11 +20,8 @@ target_compile_definitions(juce_hote PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
     # The host's message loop runs for a while between steps, as a DAW's does.
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0)
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+nuvel_reglages_juce(juce_hote)
 # Users get the headers and settings the modules were compiled with, not the modules again.
 target_compile_definitions(juce_hote INTERFACE $<TARGET_PROPERTY:juce_hote,COMPILE_DEFINITIONS>)
 target_include_directories(juce_hote INTERFACE $<TARGET_PROPERTY:juce_hote,INCLUDE_DIRECTORIES>)

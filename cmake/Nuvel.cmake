@@ -57,6 +57,7 @@ target_sources(Nuvel PRIVATE
     theme/Fond.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
 )
+nuvel_avertissements(Nuvel)
 
 # The light theme's decor picture, compiled in as `decorclair::donnees`.
 add_custom_command(
@@ -70,16 +71,8 @@ add_custom_command(
 
 target_include_directories(Nuvel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-target_compile_definitions(Nuvel
-    PUBLIC
-        JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_OGGVORBIS=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JucePlugin_LV2URI="${NUVEL_LV2_URI}")
+nuvel_reglages_juce(Nuvel PLUGIN)
+target_compile_definitions(Nuvel PUBLIC JucePlugin_LV2URI="${NUVEL_LV2_URI}")
 
 # The JUCE modules are compiled once, inside this target: link them PRIVATE so that the
 # format wrappers, the tests and the tools reuse those objects instead of compiling them again.
@@ -98,31 +91,11 @@ if(NUVEL_SANITIZE STREQUAL "" AND NOT NUVEL_FUZZ)
 endif()
 
 # `NuvelCode` is what the tests and tools link: the shared code plus the JUCE headers and
-# settings it was compiled with, without compiling the modules a second time.
+# settings it was compiled with, without compiling the modules a second time (the settings
+# come with `Nuvel`, whose interface JUCE fills with its compile definitions).
 add_library(NuvelCode INTERFACE)
 target_link_libraries(NuvelCode INTERFACE Nuvel juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-target_include_directories(NuvelCode INTERFACE
-    /usr/share/juce/modules
-    "${CMAKE_CURRENT_BINARY_DIR}/Nuvel_artefacts/JuceLibraryCode")
-target_compile_definitions(NuvelCode INTERFACE
-    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_MODULE_AVAILABLE_juce_audio_basics=1
-    JUCE_MODULE_AVAILABLE_juce_audio_devices=1
-    JUCE_MODULE_AVAILABLE_juce_audio_formats=1
-    JUCE_MODULE_AVAILABLE_juce_audio_processors=1
-    JUCE_MODULE_AVAILABLE_juce_audio_utils=1
-    JUCE_MODULE_AVAILABLE_juce_core=1
-    JUCE_MODULE_AVAILABLE_juce_data_structures=1
-    JUCE_MODULE_AVAILABLE_juce_events=1
-    JUCE_MODULE_AVAILABLE_juce_graphics=1
-    JUCE_MODULE_AVAILABLE_juce_gui_basics=1
-    JUCE_MODULE_AVAILABLE_juce_gui_extra=1
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
-    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
+nuvel_entetes_juce(NuvelCode Nuvel)
 
 # The command-line tool, and where `cmake --install` puts everything.
 add_subdirectory(tools/nuvel)

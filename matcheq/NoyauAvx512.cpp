@@ -6,7 +6,9 @@
     #include <immintrin.h>
     #define NOYAU_FUSIONNE
     // GCC 12's conversion intrinsics start from an "undefined" vector it then warns about.
-    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    #if ! defined(__clang__)
+        #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    #endif
 #endif
 
 // Four bands per 64-byte vector. Built with AVX-512 and FMA enabled (the bells' multiply-adds

@@ -6,37 +6,39 @@
 #   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
-set -uo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$racine"
-
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
-# JUCE's core module embeds its compilation date: without this, the compiler cache would never
-# keep it and every build would compile it again.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
-coeurs=$(nproc)
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+# A failing stage does not stop the others.
+set +e
 bilan=()
 echec=0
+raison=""
 
-# Runs one stage: its name, then the command. Records its result and its wall time; returns
-# the command's status.
+# Runs one stage: its name, then the command. Records its result and its wall time, and why it
+# failed when a command said so in $raison; returns the command's status.
 etape() {
     local nom="$1"; shift
     local debut=$SECONDS
+    raison=""
     printf '\n==== %s (%s)\n' "$nom" "$(date +%T)"
     if "$@"; then
         bilan+=("$(printf '%-44s passed  %4d s' "$nom" $((SECONDS - debut)))")
     else
-        bilan+=("$(printf '%-44s FAILED  %4d s' "$nom" $((SECONDS - debut)))")
+        bilan+=("$(printf '%-44s FAILED  %4d s%s' "$nom" $((SECONDS - debut)) "${raison:+  ($raison)}")")
         echec=1
         return 1
     fi
 }
 
-configurer() {
-    local dossier="$1"; shift
-    cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+# Runs one of the repository's scripts as a stage's command. A missing script fails the stage
+# and says so, rather than passing for a stage with nothing to run.
+script() {
+    local chemin="$1"; shift
+    if [ ! -f "$chemin" ]; then
+        raison="$chemin is missing"
+        echo "batterie: $chemin is missing: this stage cannot run" >&2
+        return 127
+    fi
+    bash "$chemin" "$@"
 }
 
 # What the sanitizer stages build: the programs their tests run, nothing else.
@@ -68,11 +70,11 @@ tester_tsan() {
 }
 
 debut=$SECONDS
-etape "Test command (Release build and every test)" bash scripts/tester.sh
+etape "Test command (Release build and every test)" script scripts/tester.sh
 # A stage's tests run only on what its build just made.
 etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitizer + UBSan tests" tester_asan
 etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan
-etape "Saved-state fuzzing (build and 60 s)" bash scripts/fuzz-etat.sh 60
+etape "Saved-state fuzzing (build and 60 s)" script scripts/fuzz-etat.sh 60
 
 printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))
 printf '%s\n' "${bilan[@]}"

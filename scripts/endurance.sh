@@ -9,16 +9,13 @@
 #   bash scripts/endurance.sh [minutes]        (default 10)
 #
 # NUVEL_BUILD chooses the build directory (default build/release, built here if needed).
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$racine"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 
 minutes="${1:-10}"
 dossier="${NUVEL_BUILD:-build/release}"
 
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dossier" --target tests_hote
+configurer "$dossier"
+cmake --build "$dossier" --target tests_hote -j"$coeurs"
 
 hote="$dossier/tests/hote/tests_hote"
 [ -x "$hote" ] || { echo "tests_hote not found in $dossier" >&2; exit 1; }

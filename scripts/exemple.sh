@@ -3,15 +3,12 @@
 # example (a short mix of synthesised instruments, always the same) and corrects it. Writes into
 # out/exemple/ the example, the corrected file, the report as JSON, a picture of the editor and
 # the plug-in's saved state, then prints the report. Seconds once built.
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$racine"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 
 bash scripts/installer-dependances.sh
 
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target nuvel -j"$(nproc)"
+configurer build/release
+cmake --build build/release --target nuvel -j"$coeurs"
 nuvel=build/release/tools/nuvel/nuvel
 
 sortie=out/exemple

@@ -8,16 +8,14 @@
 # Environment: NUVEL_FUZZ_BUILD (build directory, default build/fuzz). The corpus grows in
 # <build>/corpus-etat and is kept between runs; a failing input is written to <build>/ and
 # makes the script exit non-zero.
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 duree="${1:-60}"
 construction="${NUVEL_FUZZ_BUILD:-$racine/build/fuzz}"
+case "$construction" in /*) ;; *) construction="$appel/$construction" ;; esac
 
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-cmake -S "$racine" -B "$construction" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF >/dev/null
-cmake --build "$construction" --target fuzz_etat -j"$(nproc)"
+configurer "$construction" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DNUVEL_FUZZ=ON -DNUVEL_TESTS=OFF
+cmake --build "$construction" --target fuzz_etat -j"$coeurs"
 
 graines="$construction/graines-etat"
 corpus="$construction/corpus-etat"

@@ -4,15 +4,12 @@
 # for review by eye. No display needed.
 #
 #     bash scripts/rendre-vues.sh [dossier] [échelle]     (default: out/vues, 1)
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$racine"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 
 bash scripts/installer-dependances.sh
 
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target rendu_etats -j"$(nproc)"
+configurer build/release
+cmake --build build/release --target rendu_etats -j"$coeurs"
 
 # The fonts are pinned so that two renders of the same state match.
 polices=/usr/share/fonts/truetype/dejavu

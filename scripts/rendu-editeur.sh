@@ -3,10 +3,9 @@
 # by eye, into <dossier>/1x and <dossier>/2x. No display needed.
 #
 #     bash scripts/rendu-editeur.sh [dossier]     (default: out/editeur)
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 dossier="${1:-out/editeur}"
-case "$dossier" in /*) ;; *) dossier="$PWD/$dossier" ;; esac
+case "$dossier" in /*) ;; *) dossier="$appel/$dossier" ;; esac
 
-bash "$racine/scripts/rendre-vues.sh" "$dossier/1x" 1
-bash "$racine/scripts/rendre-vues.sh" "$dossier/2x" 2
+bash scripts/rendre-vues.sh "$dossier/1x" 1
+bash scripts/rendre-vues.sh "$dossier/2x" 2

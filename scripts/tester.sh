@@ -5,21 +5,16 @@
 # everything passed.
 #
 # scripts/batterie.sh runs this and then the sanitizer and fuzzing stages.
-set -euo pipefail
-racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$racine"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 
 bash scripts/installer-dependances.sh
 
-export CCACHE_BASEDIR="$racine" CCACHE_NOHASHDIR=true
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
-# JUCE's core module embeds its compilation date: without this, the compiler cache would never
-# keep it and every build would compile it again.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
-coeurs=$(nproc)
+printf '\n==== Formatting (%s)\n' "$(date +%T)"
+bash scripts/verifier-format.sh
 
+# Our own sources build without a warning: here a warning is an error.
 printf '\n==== Release build (%s)\n' "$(date +%T)"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+configurer build/release -DNUVEL_WERROR=ON
 cmake --build build/release -j"$coeurs"
 
 printf '\n==== Release tests (%s)\n' "$(date +%T)"

@@ -136,7 +136,7 @@ double sonie (const Stereo& s)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, ApprentissageHote, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (ApprentissageHote, ApprendReconnaitEtCorrigeALaMemeSonie)
 {

@@ -66,8 +66,10 @@ Releve balayer (juce::AudioPluginInstance& instance, int canaux, bool correction
     {
         repreparer (instance, frequence);
         if (correction)
+        {
             EXPECT_GE (attendreCorrection (instance, frequence), 0)
                 << canaux << " ch, " << frequence << " Hz: the learned correction did not come back after a prepare";
+        }
 
         std::atomic<long> blocs { 0 };
         Automation automation (instance, blocs, graine + 99u * (std::uint32_t) canaux);
@@ -114,7 +116,7 @@ void rapporter (const char* quoi, Format format, int canaux, const Releve& total
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, Batterie, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (Batterie, LeControleTempsReelVoitLeCodeDuPlugin)
 {

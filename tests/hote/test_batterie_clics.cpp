@@ -100,7 +100,7 @@ Etape tenir (juce::AudioPluginInstance& instance, Sinus& sinus, Ecoute& ecoute, 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, BatterieClics, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
 {
@@ -145,7 +145,9 @@ TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
         const auto e = tenir (*instance, sinus, ecoute, 0.6, amount == 0.0f ? 0.45 : -1.0);
         noter (e);
         if (amount == 0.0f)
+        {
             EXPECT_EQ (e.ecarts, 0) << "Amount 0 after its glide changes the sound";
+        }
     }
 
     // Bypass toggles, by the parameter and by the host; once the 30 ms glide is over (plus a
@@ -161,7 +163,9 @@ TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
         // bypasses it through its "enabled" port, which is the Bypass parameter above.
         const auto hote = tenir (*instance, sinus, ecoute, 0.25, lv2 ? -1.0 : 0.06, true);
         if (! lv2)
+        {
             EXPECT_EQ (hote.ecarts, 0) << "host bypass, toggle " << k;
+        }
         noter (tenir (*instance, sinus, ecoute, 0.25));
     }
 

@@ -24,7 +24,7 @@ class BatterieEditeur : public ::testing::TestWithParam<Format>
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, BatterieEditeur, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (BatterieEditeur, ToutEnMemeTempsAvecLEditeur)
 {

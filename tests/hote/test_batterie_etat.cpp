@@ -114,7 +114,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, BatterieEtat, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
 {
@@ -203,7 +203,9 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
             EXPECT_TRUE (apprisRelu->isEquivalentTo (apprisSauve, false))
                 << "saved: " << apprisSauve->toString() << "\nreloaded and saved: " << apprisRelu->toString();
         else if (apprisIci)
+        {
             EXPECT_TRUE (memesReglages (*b.nuvel)) << "no redesign for the saved settings";
+        }
 
         // Learned and not bypassed: the correction is back, without listening again. Nothing
         // learned: the sound passes untouched.

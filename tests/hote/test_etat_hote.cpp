@@ -94,7 +94,7 @@ class EtatHote : public ::testing::TestWithParam<Format>
 };
 
 INSTANTIATE_TEST_SUITE_P (Hote, EtatHote, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (EtatHote, ProjetRestaureSonneDeMeme)
 {

@@ -11,7 +11,7 @@ class Formats : public ::testing::TestWithParam<Format>
 };
 
 INSTANTIATE_TEST_SUITE_P (Hote, Formats, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (Formats, IdentiteEtReponsesFixes)
 {
@@ -19,7 +19,9 @@ TEST_P (Formats, IdentiteEtReponsesFixes)
     ASSERT_NE (instance, nullptr);
     EXPECT_EQ (instance->getName(), "Nuvel");
     if (GetParam() == Format::vst3) // LV2 has no way to report a tail
+    {
         EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 0.3);
+    }
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getLatencySamples(), 0);
@@ -52,14 +54,18 @@ TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
         const int index = noms.indexOf (c.nom);
         ASSERT_GE (index, 0) << c.nom << " missing from " << noms.joinIntoString (", ");
         if (vst3)
+        {
             EXPECT_GT (index, precedent) << "parameter order: " << noms.joinIntoString (", ");
+        }
         precedent = index;
 
         auto* p = hote::parametre (*instance, c.nom);
         if (! vst3)
             continue;
         if (c.texteDefaut != nullptr)
+        {
             EXPECT_EQ (p->getText (p->getDefaultValue(), 100), juce::String::fromUTF8 (c.texteDefaut)) << c.nom;
+        }
         if (c.texteAutre != nullptr)
         {
             hote::regler (*instance, c.nom, c.autre);

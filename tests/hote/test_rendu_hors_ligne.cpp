@@ -130,7 +130,7 @@ class RenduHorsLigne : public ::testing::TestWithParam<Format>
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Hote, RenduHorsLigne, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& info) { return std::string (hote::nomFormat (info.param)); });
+                          [] (const auto& cas) { return std::string (hote::nomFormat (cas.param)); });
 
 TEST_P (RenduHorsLigne, MemeSortieBitPourBitEtCommeEnTempsReelApresLeFondu)
 {

@@ -284,7 +284,9 @@ TEST (Conception, InvariantsSurDesSpectresAuHasard)
         {
             const auto p = (size_t) i;
             if (r.etapes.autorite[p] == 0.0)
+            {
                 EXPECT_LE (r.etapes.limitee[p], 0.0) << essai << " " << i;
+            }
             EXPECT_GE (r.etapes.alignee[p], -9.0) << essai;
             EXPECT_LE (r.etapes.alignee[p], 6.0) << essai;
             EXPECT_GE (c.correction[p], -9.0f) << essai;
@@ -292,7 +294,9 @@ TEST (Conception, InvariantsSurDesSpectresAuHasard)
         }
         for (int i = 0; i < nbPoints; ++i)
             if (! dansLaZone (c, i))
+            {
                 EXPECT_EQ (c.correction[(size_t) i], 0.0f);
+            }
 
         // Bells within their range, erreurMax as measured independently, no compensation at 0 %.
         for (float g : r.cloches.gains)
@@ -346,7 +350,9 @@ TEST (Conception, RenfortsSeulementLaOuIlsSontPermis)
     {
         const double f = frequencePoint (i);
         if (f < 160.0 * std::pow (2.0, -1.0 / 3.0) || f > 4500.0 * std::pow (2.0, 1.0 / 3.0))
+        {
             EXPECT_EQ (r.etapes.autorite[(size_t) i], 0.0) << f;
+        }
         // A boost fills at most half of the dip, and never more than 0.85 × 3 dB.
         EXPECT_LE (r.etapes.limitee[(size_t) i], 0.85 * 3.0 + 1e-12);
     }
@@ -450,6 +456,8 @@ TEST (Conception, LesClochesSuiventLaCorrection)
         std::cout << "[ erreurMax ] " << c.nom << ": " << r.cloches.erreurMax << " dB (correction up to "
                   << ampleur << " dB)\n";
         if (c.lisse)
+        {
             EXPECT_LT (r.cloches.erreurMax, 1.0f) << c.nom;
+        }
     }
 }

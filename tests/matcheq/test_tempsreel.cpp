@@ -125,7 +125,9 @@ TEST (TempsReel, FonduSelonLaDuree)
             EXPECT_GE (m->partieEgaliseur().gainApplique (10), precedent);
             precedent = m->partieEgaliseur().gainApplique (10);
             if (chunk == 4499)
+            {
                 EXPECT_LT (m->partieEgaliseur().gainApplique (10), 6.0f);
+            }
         }
         EXPECT_EQ (m->partieEgaliseur().gainApplique (10), 6.0f);
         EXPECT_EQ (m->partieEgaliseur().gainApplique (20), -9.0f);

@@ -56,7 +56,9 @@ TEST (Panneau, BarreDeProgressionDansLaPastille)
         EXPECT_NE (image.getPixelAt (583, 39), fond);
         EXPECT_NE (image.getPixelAt (c.finBarre - 3, 39), fond);
         if (c.finBarre + 3 < 895)
+        {
             EXPECT_EQ (image.getPixelAt (c.finBarre + 3, 39), fond);
+        }
     }
 }
 

@@ -1,0 +1,38 @@
+# The warnings every target of ours is compiled with, and NUVEL_WERROR to make them errors
+# (the test command, scripts/tester.sh, turns it on).
+option(NUVEL_WERROR "Turn the warnings of our own sources into errors" OFF)
+
+set(NUVEL_AVERTISSEMENTS -Wall -Wextra -Wshadow)
+
+# nuvel_avertissements(<cible>...)
+#   Our own sources of each target get the warnings. The JUCE module sources compiled inside
+#   the plug-in's shared code are JUCE's, not ours, and warn with some compilers: a target made
+#   by JUCE (it has a JuceLibraryCode folder) gets the warnings on its listed sources only,
+#   the ones we added to it, never on the module sources it compiles.
+function(nuvel_avertissements)
+    set(options ${NUVEL_AVERTISSEMENTS})
+    if(NUVEL_WERROR)
+        list(APPEND options -Werror)
+    endif()
+    foreach(cible IN LISTS ARGN)
+        get_target_property(code_juce ${cible} JUCE_GENERATED_SOURCES_DIRECTORY)
+        if(NOT code_juce)
+            target_compile_options(${cible} PRIVATE ${options})
+            continue()
+        endif()
+        get_target_property(sources ${cible} SOURCES)
+        get_target_property(dossier ${cible} SOURCE_DIR)
+        set(notres)
+        foreach(source IN LISTS sources)
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${dossier}/${source}")
+            endif()
+            cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${source}" NORMALIZE dans_les_sources)
+            cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${source}" NORMALIZE dans_la_construction)
+            if(dans_les_sources OR dans_la_construction)
+                list(APPEND notres "${source}")
+            endif()
+        endforeach()
+        set_property(SOURCE ${notres} TARGET_DIRECTORY ${cible} APPEND PROPERTY COMPILE_OPTIONS ${options})
+    endforeach()
+endfunction()
