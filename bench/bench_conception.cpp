@@ -23,7 +23,7 @@ Appris profilTypique()
     {
         const double x = std::log2 (frequencePoint (i) / 1000.0);
         a.spectre[(size_t) i] = (float) (-30.0 - 1.5 * x + 8.0 * std::exp (-0.5 * std::pow ((x + 2.5) / 0.4, 2.0))
-                                          - 6.0 * std::exp (-0.5 * std::pow ((x - 1.5) / 0.3, 2.0)));
+                                         - 6.0 * std::exp (-0.5 * std::pow ((x - 1.5) / 0.3, 2.0)));
         a.bruit[(size_t) i] = -90.0f;
     }
     a.aBruit = true;

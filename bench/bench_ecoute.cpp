@@ -32,7 +32,7 @@ void remplir (std::vector<float>& gauche, std::vector<float>& droite)
 void compterTempsReel (benchmark::State& etat)
 {
     etat.counters["fraction_temps_reel"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate
-                                                                         | benchmark::Counter::kInvert);
+                                                                        | benchmark::Counter::kInvert);
 }
 
 /** Reference: one second of stereo audio through the real-time path (29 bells, compensation,

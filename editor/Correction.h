@@ -16,5 +16,5 @@ public:
     /** Half-range of the dB scale: 10, or 20 once the applied correction goes beyond 10 dB. */
     [[nodiscard]] float demiEchelle() const noexcept;
 
-    const Vue* vue = nullptr;  ///< what to draw; null until the first refresh
+    const Vue* vue = nullptr; ///< what to draw; null until the first refresh
 };

@@ -46,7 +46,8 @@ void Look::drawButtonBackground (juce::Graphics& g, juce::Button& bouton, const 
     const auto& p = *paletteActuelle;
     const juce::Rectangle<float> r (0.5f, 0.5f, (float) juce::jmax (bouton.getWidth() - 1, 0),
                                     (float) juce::jmax (bouton.getHeight() - 1, 0));
-    g.setColour (enfonce ? p.boutonEnfonce : survol ? p.boutonSurvol : p.bouton);
+    g.setColour (enfonce ? p.boutonEnfonce : survol ? p.boutonSurvol
+                                                    : p.bouton);
     g.fillRoundedRectangle (r, 11.0f);
     g.setColour (survol || enfonce ? p.rose : p.contourBouton);
     g.drawRoundedRectangle (r, 11.0f, 1.2f);

@@ -211,8 +211,7 @@ void Molette::paint (juce::Graphics& g)
     g.drawLine (cx, cy - 31.5f, cx, cy - 40.0f, 1.4f);
 
     g.setColour (p.texte);
-    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (
-        { cx + rayonPiste * std::sin (angle), cy - rayonPiste * std::cos (angle) }));
+    g.fillEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ cx + rayonPiste * std::sin (angle), cy - rayonPiste * std::cos (angle) }));
 
     g.setFont (chasse (15.0f));
     g.drawText (textes::amountEnTexte (valeur), juce::Rectangle<float> (cx - 34.0f, cy - 13.0f, 68.0f, 18.0f),

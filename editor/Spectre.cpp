@@ -223,8 +223,7 @@ void Spectre::paint (juce::Graphics& g)
             for (int p = 0; p <= dernier; ++p)
                 apres[(size_t) p] = courbe.lisse[(size_t) p] + vue->reponse61[(size_t) p] + vue->compensationDb;
             g.setColour (vue->bypass ? pal.vert.withAlpha ((juce::uint8) 0x59) : pal.vert);
-            tracerPlein (g, tracerGrille (r, courbe.lisse, apres, juce::jmax (courbe.zoneDebut, 2) - 2,
-                                          juce::jmin (courbe.zoneFin, 58) + 2, fmax),
+            tracerPlein (g, tracerGrille (r, courbe.lisse, apres, juce::jmax (courbe.zoneDebut, 2) - 2, juce::jmin (courbe.zoneFin, 58) + 2, fmax),
                          2.2f);
         }
     }

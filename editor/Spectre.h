@@ -14,9 +14,9 @@ class Spectre final : public juce::Component,
 public:
     void paint (juce::Graphics&) override;
 
-    const Vue* vue = nullptr;  ///< what to draw; null until the first refresh
-    float hautDb = -20.0f;     ///< level at the top edge of the plot (dB); 54 dB below is the bottom
-    bool premier = true;       ///< the next scale update jumps instead of easing
+    const Vue* vue = nullptr; ///< what to draw; null until the first refresh
+    float hautDb = -20.0f;    ///< level at the top edge of the plot (dB); 54 dB below is the bottom
+    bool premier = true;      ///< the next scale update jumps instead of easing
 };
 
 /** Draws `chemin` dashed in the context's current colour: dashes of `trait`, gaps of `blanc`,

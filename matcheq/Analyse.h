@@ -31,9 +31,9 @@ public:
     /** Sound heard so far in the current listen, read from the level cells. */
     struct MesureSon
     {
-        double seuil = 1000;  ///< level (dB) a cell needs to count as sound
-        double secondes = 0;  ///< seconds of sound counted
-        double ecoulees = 0;  ///< captured seconds since the first loud analysis frame
+        double seuil = 1000;                    ///< level (dB) a cell needs to count as sound
+        double secondes = 0;                    ///< seconds of sound counted
+        double ecoulees = 0;                    ///< captured seconds since the first loud analysis frame
         std::array<bool, nbCases> entendues {}; ///< the cells that count as sound
     };
 

@@ -10,10 +10,10 @@ namespace matcheq
 /** Range, default and step of one parameter, in its raw (denormalised) units. */
 struct BornesParametre
 {
-    const char* id;   ///< parameter ID, as the host and the saved state know it
-    float min, max;   ///< inclusive range
+    const char* id; ///< parameter ID, as the host and the saved state know it
+    float min, max; ///< inclusive range
     float defaut;
-    float pas;        ///< step of the value; choices and switches step by 1
+    float pas; ///< step of the value; choices and switches step by 1
 };
 
 namespace bornes

@@ -12,7 +12,7 @@ enum Indice : int
     rose = 0,
     blanc,
     brun,
-    penteLibre,   ///< the slope of the parameter "pente"
+    penteLibre, ///< the slope of the parameter "pente"
 };
 
 inline constexpr int nombre = penteLibre + 1;
@@ -20,9 +20,9 @@ inline constexpr int nombre = penteLibre + 1;
 /** One row of the target table. */
 struct Description
 {
-    const char* nom;   ///< display name (UTF-8)
-    double pente;      ///< slope in dB per octave as an analyser reads it (pink −3); 0 when `libre`
-    bool libre;        ///< the slope is the parameter "pente"
+    const char* nom; ///< display name (UTF-8)
+    double pente;    ///< slope in dB per octave as an analyser reads it (pink −3); 0 when `libre`
+    bool libre;      ///< the slope is the parameter "pente"
 };
 
 inline constexpr Description table[nombre] = {

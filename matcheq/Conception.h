@@ -13,9 +13,9 @@ namespace matcheq
     the useful zone). Kept for inspection; the engine only uses the results. */
 struct EtapesConception
 {
-    double inclinaison = 0;        ///< target tilt, dB per octave, 0 = pink noise
-    double facteurConfiance = 0;   ///< share of the correction the confidence allows, 0.4..1
-    double decalage = 0;           ///< loudness offset β, dB
+    double inclinaison = 0;                          ///< target tilt, dB per octave, 0 = pink noise
+    double facteurConfiance = 0;                     ///< share of the correction the confidence allows, 0.4..1
+    double decalage = 0;                             ///< loudness offset β, dB
     std::array<double, nbPoints> poids {};           ///< level weight w
     std::array<double, nbPoints> autorite {};        ///< boost authority α
     std::array<double, nbPoints> bord {};            ///< edge taper τ

@@ -10,13 +10,13 @@ namespace matcheq
 /** One family's limits. Frequencies in Hz; the two parts are shares from 0 to 1. */
 struct ProfilFamille
 {
-    double zoneBas;        ///< lowest frequency of the useful zone
-    double zoneHaut;       ///< highest frequency of the useful zone
-    double renfortBas;     ///< boosts allowed from here...
-    double renfortHaut;    ///< ...up to here
-    double partDetail;     ///< share of the fine deviation that is corrected
-    double partTendance;   ///< share of the broad trend that is corrected
-    bool fondamentale;     ///< the strongest low point is protected from deep cuts
+    double zoneBas;      ///< lowest frequency of the useful zone
+    double zoneHaut;     ///< highest frequency of the useful zone
+    double renfortBas;   ///< boosts allowed from here...
+    double renfortHaut;  ///< ...up to here
+    double partDetail;   ///< share of the fine deviation that is corrected
+    double partTendance; ///< share of the broad trend that is corrected
+    bool fondamentale;   ///< the strongest low point is protected from deep cuts
 };
 
 // Seven 8-byte fields a row: six doubles and the flag (padded).
@@ -27,7 +27,7 @@ namespace familles
 /** Family indices, as the parameter, the saved state and the learned profile hold them. */
 enum Indice : int
 {
-    automatique = 0,  ///< "Auto": recognised from the track; only ever a hand choice
+    automatique = 0, ///< "Auto": recognised from the track; only ever a hand choice
     kick,
     caisseClaire,
     charley,
@@ -41,7 +41,7 @@ enum Indice : int
     cordes,
     bois,
     mix,
-    incertain,        ///< "Instrument (pas sûr)": recognition's fallback; never a hand choice
+    incertain, ///< "Instrument (pas sûr)": recognition's fallback; never a hand choice
 };
 
 inline constexpr int nombre = incertain + 1;
@@ -53,27 +53,27 @@ inline constexpr int premiereReconnue = kick;
 /** One row of the family table. */
 struct Description
 {
-    const char* nom;        ///< display name (UTF-8)
-    ProfilFamille profil;   ///< what the correction may do for it
+    const char* nom;      ///< display name (UTF-8)
+    ProfilFamille profil; ///< what the correction may do for it
 };
 
 inline constexpr Description table[nombre] = {
     //                               zone            renfort          détail tendance fondamentale
-    { "Auto",                     { 60, 12000,      100, 6000,       1.0, 0.3,  false } },
-    { "Kick",                     { 30, 9000,       40, 5000,        0.6, 0.2,  true } },
-    { "Caisse claire / clap",     { 90, 14000,      150, 9000,       1.0, 0.35, false } },
-    { "Charley / cymbales",       { 250, 18000,     2500, 14000,     1.0, 0.35, false } },
-    { "Percussions / kit",        { 40, 16000,      80, 10000,       1.0, 0.3,  false } },
-    { "Basse / 808",              { 28, 6000,       35, 1500,        0.6, 0.25, true } },
-    { "Voix",                     { 90, 14000,      160, 4500,       1.0, 0.4,  false } },
-    { "Guitare / cordes pincées", { 70, 12000,      110, 6000,       1.0, 0.4,  false } },
-    { "Piano / clavier / synthé", { 40, 14000,      100, 8000,       1.0, 0.4,  false } },
-    { "Nappe / pad",              { 50, 15000,      100, 9000,       1.0, 0.4,  false } },
-    { "Cuivres",                  { 60, 12000,      110, 7000,       1.0, 0.4,  false } },
-    { "Cordes",                   { 50, 14000,      100, 8000,       1.0, 0.4,  false } },
-    { "Bois / flûte",             { 50, 14000,      150, 8000,       1.0, 0.4,  false } },
-    { "Mix / bus complet",        { 30, 16000,      40, 12000,       0.8, 0.25, false } },
-    { "Instrument (pas sûr)",     { 60, 12000,      110, 6000,       1.0, 0.3,  false } },
+    { "Auto", { 60, 12000, 100, 6000, 1.0, 0.3, false } },
+    { "Kick", { 30, 9000, 40, 5000, 0.6, 0.2, true } },
+    { "Caisse claire / clap", { 90, 14000, 150, 9000, 1.0, 0.35, false } },
+    { "Charley / cymbales", { 250, 18000, 2500, 14000, 1.0, 0.35, false } },
+    { "Percussions / kit", { 40, 16000, 80, 10000, 1.0, 0.3, false } },
+    { "Basse / 808", { 28, 6000, 35, 1500, 0.6, 0.25, true } },
+    { "Voix", { 90, 14000, 160, 4500, 1.0, 0.4, false } },
+    { "Guitare / cordes pincées", { 70, 12000, 110, 6000, 1.0, 0.4, false } },
+    { "Piano / clavier / synthé", { 40, 14000, 100, 8000, 1.0, 0.4, false } },
+    { "Nappe / pad", { 50, 15000, 100, 9000, 1.0, 0.4, false } },
+    { "Cuivres", { 60, 12000, 110, 7000, 1.0, 0.4, false } },
+    { "Cordes", { 50, 14000, 100, 8000, 1.0, 0.4, false } },
+    { "Bois / flûte", { 50, 14000, 150, 8000, 1.0, 0.4, false } },
+    { "Mix / bus complet", { 30, 16000, 40, 12000, 0.8, 0.25, false } },
+    { "Instrument (pas sûr)", { 60, 12000, 110, 6000, 1.0, 0.3, false } },
 };
 } // namespace familles
 
@@ -82,9 +82,9 @@ namespace sources
 {
 enum Indice : int
 {
-    aucune = 0,   ///< never recognised
-    nom = 1,      ///< from the host's track name
-    son = 2,      ///< from the sound
+    aucune = 0, ///< never recognised
+    nom = 1,    ///< from the host's track name
+    son = 2,    ///< from the sound
 };
 } // namespace sources
 

@@ -17,7 +17,7 @@ inline constexpr double qualiteCloche = 3.0;
 {
     using nombres::pi;
     return std::tan (pi * std::min (f, 0.4999 * fs) / fs)
-         / std::tan (pi * std::min (centre, 0.49 * fs) / fs);
+           / std::tan (pi * std::min (centre, 0.49 * fs) / fs);
 }
 
 /** Amplitude factor A = 10^(gain/40) of a bell gain in dB. */

@@ -120,8 +120,8 @@ public:
     struct Scene
     {
         Instantane instantane;
-        int generation = 0;        ///< the hand-off's generation the editor sees
-        bool ecoute = true;        ///< the listening flag
+        int generation = 0;                                      ///< the hand-off's generation the editor sees
+        bool ecoute = true;                                      ///< the listening flag
         float fondu = 1.0f, facteur = 0.0f, compensation = 0.0f; ///< the display values
     };
 

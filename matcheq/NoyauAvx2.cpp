@@ -15,7 +15,7 @@ namespace matcheq
 #if defined(__AVX2__) && defined(__FMA__)
 namespace
 {
-#include "NoyauGenerique.h"
+    #include "NoyauGenerique.h"
 
 void noyau2 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 {
@@ -28,6 +28,9 @@ NoyauCloches noyauAvx2() noexcept
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? noyau2 : nullptr;
 }
 #else
-NoyauCloches noyauAvx2() noexcept { return nullptr; }
+NoyauCloches noyauAvx2() noexcept
+{
+    return nullptr;
+}
 #endif
 } // namespace matcheq

@@ -19,7 +19,7 @@ namespace matcheq
 #if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && defined(__FMA__)
 namespace
 {
-#include "NoyauGenerique.h"
+    #include "NoyauGenerique.h"
 
 void noyau4 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 {
@@ -35,6 +35,9 @@ NoyauCloches noyauAvx512() noexcept
                : nullptr;
 }
 #else
-NoyauCloches noyauAvx512() noexcept { return nullptr; }
+NoyauCloches noyauAvx512() noexcept
+{
+    return nullptr;
+}
 #endif
 } // namespace matcheq

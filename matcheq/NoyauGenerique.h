@@ -115,7 +115,7 @@ struct NoyauGenerique
         if constexpr (W == 4) // one conversion each way, where the generic form splits them
             return _mm512_cvtps_pd (_mm512_cvtpd_ps (y));
 #endif
-        return __builtin_convertvector (__builtin_convertvector (y, F), V);
+        return __builtin_convertvector(__builtin_convertvector(y, F), V);
     }
 
     /** Lanes of a group's input: the highest band of `dessous` (the group below, or the

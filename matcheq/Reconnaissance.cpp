@@ -25,13 +25,20 @@ char lettreLatine (unsigned char x)
 {
     if (x >= 0xA0)
         x = (unsigned char) (x - 0x20); // lower case onto upper case
-    if (x <= 0x85) return 'a';
-    if (x == 0x87) return 'c';
-    if (x >= 0x88 && x <= 0x8B) return 'e';
-    if (x >= 0x8C && x <= 0x8F) return 'i';
-    if (x == 0x91) return 'n';
-    if (x >= 0x92 && x <= 0x96) return 'o';
-    if (x >= 0x99 && x <= 0x9C) return 'u';
+    if (x <= 0x85)
+        return 'a';
+    if (x == 0x87)
+        return 'c';
+    if (x >= 0x88 && x <= 0x8B)
+        return 'e';
+    if (x >= 0x8C && x <= 0x8F)
+        return 'i';
+    if (x == 0x91)
+        return 'n';
+    if (x >= 0x92 && x <= 0x96)
+        return 'o';
+    if (x >= 0x99 && x <= 0x9C)
+        return 'u';
     return ' ';
 }
 
@@ -103,14 +110,22 @@ double mesurerCoups (const double (&histoNombre)[nbCasesHisto],
 
 Verdict familleDuSon (double g, double m, double a, double c, double l) noexcept
 {
-    if (! (g + m + a > 0)) return { incertain, 0.0 };
-    if (g > 0.72 && c > 9.5) return { kick, 0.6 };
-    if (g > 0.72) return { basse, 0.65 };
-    if (g < 0.1 && a > 0.5) return { charley, 0.65 };
-    if (m > 0.4 && g < 0.35 && c > 10) return { caisseClaire, 0.5 };
-    if (g > 0.1 && c > 8) return { percussions, 0.5 };
-    if (g > 0.2 && a > 0.08 && c < 8) return { mix, 0.45 };
-    if (l > 0.25 && c < 4.5) return { nappe, 0.45 };
+    if (! (g + m + a > 0))
+        return { incertain, 0.0 };
+    if (g > 0.72 && c > 9.5)
+        return { kick, 0.6 };
+    if (g > 0.72)
+        return { basse, 0.65 };
+    if (g < 0.1 && a > 0.5)
+        return { charley, 0.65 };
+    if (m > 0.4 && g < 0.35 && c > 10)
+        return { caisseClaire, 0.5 };
+    if (g > 0.1 && c > 8)
+        return { percussions, 0.5 };
+    if (g > 0.2 && a > 0.08 && c < 8)
+        return { mix, 0.45 };
+    if (l > 0.25 && c < 4.5)
+        return { nappe, 0.45 };
     return { incertain, 0.35 };
 }
 

@@ -30,8 +30,8 @@ struct Reconnaissance
 {
     int reconnue = familles::incertain;
     double confiance = 0;
-    int source = sources::son;   ///< `sources::nom` or `sources::son`
-    std::string note;     ///< empty, or why the name was overruled
+    int source = sources::son; ///< `sources::nom` or `sources::son`
+    std::string note;          ///< empty, or why the name was overruled
 };
 
 /** Shares of the spectrum's power by register, over its present points (level ≥ −190 dB). */

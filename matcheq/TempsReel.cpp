@@ -184,7 +184,7 @@ void EgaliseurTempsReel::corriger (float* const gauche, float* const droite, int
         if (stereo)
             compenser (yd, m, l, depuis);
     };
-    auto vider = [&] () noexcept {
+    auto vider = [&]() noexcept {
         if (nbAttente == 0)
             return;
         plan.nbBandes = bandesActives;

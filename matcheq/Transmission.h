@@ -9,9 +9,9 @@ namespace matcheq
 /** One correction as the worker hands it to the audio thread. */
 struct GainsPublies
 {
-    float gains[nbCloches] {};               ///< dB at Amount 100 %, 0 past `nbBandes`
-    float compensation[nbCompensations] {};  ///< output gain at factor j/32 (dB)
-    float dureeFondu = 0.0f;                 ///< seconds of cross-fade from the one in force
+    float gains[nbCloches] {};              ///< dB at Amount 100 %, 0 past `nbBandes`
+    float compensation[nbCompensations] {}; ///< output gain at factor j/32 (dB)
+    float dureeFondu = 0.0f;                ///< seconds of cross-fade from the one in force
     int nbBandes = 0;
 };
 

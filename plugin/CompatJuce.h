@@ -11,10 +11,12 @@ namespace compat
 {
 namespace detail
 {
-    template <typename T>
-    struct EstOptionnel : std::false_type {};
-    template <typename T>
-    struct EstOptionnel<std::optional<T>> : std::true_type {};
+template <typename T>
+struct EstOptionnel : std::false_type
+{};
+template <typename T>
+struct EstOptionnel<std::optional<T>> : std::true_type
+{};
 } // namespace detail
 
 /** The host's track name, or nothing when the host gave none. Newer JUCE releases carry an
@@ -33,20 +35,20 @@ inline std::optional<juce::String> nomDePiste (const juce::AudioProcessor::Track
     framework's style flags. JUCE 8 builds fonts from `FontOptions`. */
 inline juce::Font fonte (const juce::String& nom, float hauteur, int style)
 {
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     return juce::Font (juce::FontOptions (nom, hauteur, style));
-   #else
+#else
     return juce::Font (nom, hauteur, style);
-   #endif
+#endif
 }
 
 /** Width of `texte` set in `font`. JUCE 8.0.2 moved it to the glyph arrangement. */
 inline float largeurTexte (const juce::Font& font, const juce::String& texte)
 {
-   #if JUCE_VERSION >= 0x080002
+#if JUCE_VERSION >= 0x080002
     return juce::GlyphArrangement::getStringWidth (font, texte);
-   #else
+#else
     return font.getStringWidthFloat (texte);
-   #endif
+#endif
 }
 } // namespace compat

@@ -122,9 +122,12 @@ void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass,
         return;
 
     float a = valeurAmount->load (std::memory_order_relaxed) / 100.0f;
-    if (a < 0.0f) a = 0.0f;
-    if (a > 2.0f) a = 2.0f;
-    if (! (a == a)) a = 0.0f; // a NaN from a misbehaving host counts as 0
+    if (a < 0.0f)
+        a = 0.0f;
+    if (a > 2.0f)
+        a = 2.0f;
+    if (! (a == a))
+        a = 0.0f; // a NaN from a misbehaving host counts as 0
 
     // Offline, the block path may wait for the worker: the render depends on the audio alone.
     // Waiting can fail (the system refusing a lock, memory for the worker's step): the block is
@@ -178,9 +181,8 @@ bool MatchProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto entree = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
     const auto sortie = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainOutputChannelSet();
     return entree == sortie
-        && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+           && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
 }
-
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

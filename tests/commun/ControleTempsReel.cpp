@@ -40,10 +40,16 @@ Compte desarmer() noexcept
 }
 
 #ifdef NUVEL_SANS_CONTROLE
-bool actif() noexcept { return false; }
+bool actif() noexcept
+{
+    return false;
+}
 } // namespace controle
 #else
-bool actif() noexcept { return true; }
+bool actif() noexcept
+{
+    return true;
+}
 
 namespace
 {
@@ -61,75 +67,87 @@ inline bool compte() noexcept
     return oui;
 }
 
-inline void allocation() noexcept { if (compte()) ++allocations; }
-inline void liberation (void* p) noexcept { if (p != nullptr && compte()) ++liberations; }
-inline void blocage() noexcept { if (compte()) ++blocages; }
+inline void allocation() noexcept
+{
+    if (compte())
+        ++allocations;
+}
+inline void liberation (void* p) noexcept
+{
+    if (p != nullptr && compte())
+        ++liberations;
+}
+inline void blocage() noexcept
+{
+    if (compte())
+        ++blocages;
+}
 } // namespace
 } // namespace controle
 
-#include <atomic>
-#include <dlfcn.h>
-#include <pthread.h>
-#include <sched.h>
-#include <semaphore.h>
-#include <time.h>
-#include <unistd.h>
+    #include <atomic>
+    #include <dlfcn.h>
+    #include <pthread.h>
+    #include <sched.h>
+    #include <semaphore.h>
+    #include <time.h>
+    #include <unistd.h>
 
 //==============================================================================================
 // Allocation: forwarded to glibc's own allocator under its internal names.
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
 
-void* malloc (size_t n)
-{
-    controle::allocation();
-    return __libc_malloc (n);
-}
+    void* malloc (size_t n)
+    {
+        controle::allocation();
+        return __libc_malloc (n);
+    }
 
-void* calloc (size_t n, size_t taille)
-{
-    controle::allocation();
-    return __libc_calloc (n, taille);
-}
+    void* calloc (size_t n, size_t taille)
+    {
+        controle::allocation();
+        return __libc_calloc (n, taille);
+    }
 
-void* realloc (void* p, size_t n)
-{
-    controle::allocation();
-    return __libc_realloc (p, n);
-}
+    void* realloc (void* p, size_t n)
+    {
+        controle::allocation();
+        return __libc_realloc (p, n);
+    }
 
-void* memalign (size_t alignement, size_t n)
-{
-    controle::allocation();
-    return __libc_memalign (alignement, n);
-}
+    void* memalign (size_t alignement, size_t n)
+    {
+        controle::allocation();
+        return __libc_memalign (alignement, n);
+    }
 
-void* aligned_alloc (size_t alignement, size_t n)
-{
-    controle::allocation();
-    return __libc_memalign (alignement, n);
-}
+    void* aligned_alloc (size_t alignement, size_t n)
+    {
+        controle::allocation();
+        return __libc_memalign (alignement, n);
+    }
 
-int posix_memalign (void** p, size_t alignement, size_t n)
-{
-    controle::allocation();
-    if (alignement < sizeof (void*) || (alignement & (alignement - 1)) != 0)
-        return 22; // EINVAL
-    *p = __libc_memalign (alignement, n);
-    return *p == nullptr && n != 0 ? 12 /* ENOMEM */ : 0;
-}
+    int posix_memalign (void** p, size_t alignement, size_t n)
+    {
+        controle::allocation();
+        if (alignement < sizeof (void*) || (alignement & (alignement - 1)) != 0)
+            return 22; // EINVAL
+        *p = __libc_memalign (alignement, n);
+        return *p == nullptr && n != 0 ? 12 /* ENOMEM */ : 0;
+    }
 
-void free (void* p)
-{
-    controle::liberation (p);
-    __libc_free (p);
-}
+    void free (void* p)
+    {
+        controle::liberation (p);
+        __libc_free (p);
+    }
 }
 
 //==============================================================================================
@@ -170,21 +188,49 @@ void* operator new (std::size_t n) { return nouveau (n); }
 void* operator new[] (std::size_t n) { return nouveau (n); }
 void* operator new (std::size_t n, const std::nothrow_t&) noexcept
 {
-    try { return nouveau (n); } catch (...) { return nullptr; }
+    try
+    {
+        return nouveau (n);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
 {
-    try { return nouveau (n); } catch (...) { return nullptr; }
+    try
+    {
+        return nouveau (n);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t n, std::align_val_t a) { return nouveauAligne (n, a); }
 void* operator new[] (std::size_t n, std::align_val_t a) { return nouveauAligne (n, a); }
 void* operator new (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return nouveauAligne (n, a); } catch (...) { return nullptr; }
+    try
+    {
+        return nouveauAligne (n, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-    try { return nouveauAligne (n, a); } catch (...) { return nullptr; }
+    try
+    {
+        return nouveauAligne (n, a);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 void operator delete (void* p) noexcept { supprimer (p); }
@@ -212,30 +258,30 @@ Signature suivante (const char* nom) noexcept
 }
 } // namespace
 
-#define NUVEL_RELAIS(retour, nom, parametres, arguments)                                      \
-    extern "C" retour nom parametres                                                           \
-    {                                                                                          \
-        using Signature = retour (*) parametres;                                               \
-        static std::atomic<Signature> reelle { nullptr };                                      \
-        Signature reel = reelle.load (std::memory_order_relaxed);                              \
-        if (reel == nullptr)                                                                   \
-            reelle.store (reel = suivante<Signature> (#nom), std::memory_order_relaxed);       \
-        controle::blocage();                                                                   \
-        return reel arguments;                                                                 \
-    }
+    #define NUVEL_RELAIS(retour, nom, parametres, arguments)                                 \
+        extern "C" retour nom parametres                                                     \
+        {                                                                                    \
+            using Signature = retour (*) parametres;                                         \
+            static std::atomic<Signature> reelle { nullptr };                                \
+            Signature reel = reelle.load (std::memory_order_relaxed);                        \
+            if (reel == nullptr)                                                             \
+                reelle.store (reel = suivante<Signature> (#nom), std::memory_order_relaxed); \
+            controle::blocage();                                                             \
+            return reel arguments;                                                           \
+        }
 
-NUVEL_RELAIS (int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
-NUVEL_RELAIS (int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
-NUVEL_RELAIS (int, pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), (m, t))
-NUVEL_RELAIS (int, pthread_rwlock_rdlock, (pthread_rwlock_t* v), (v))
-NUVEL_RELAIS (int, pthread_rwlock_wrlock, (pthread_rwlock_t* v), (v))
-NUVEL_RELAIS (int, pthread_rwlock_tryrdlock, (pthread_rwlock_t* v), (v))
-NUVEL_RELAIS (int, pthread_rwlock_trywrlock, (pthread_rwlock_t* v), (v))
-NUVEL_RELAIS (int, pthread_spin_lock, (pthread_spinlock_t* v), (v))
-NUVEL_RELAIS (int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), (c, m))
-NUVEL_RELAIS (int, pthread_cond_timedwait, (pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* t), (c, m, t))
-NUVEL_RELAIS (int, sem_wait, (sem_t* s), (s))
-NUVEL_RELAIS (int, sem_timedwait, (sem_t* s, const struct timespec* t), (s, t))
+NUVEL_RELAIS (int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
+NUVEL_RELAIS (int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
+NUVEL_RELAIS (int, pthread_mutex_timedlock, (pthread_mutex_t * m, const struct timespec* t), (m, t))
+NUVEL_RELAIS (int, pthread_rwlock_rdlock, (pthread_rwlock_t * v), (v))
+NUVEL_RELAIS (int, pthread_rwlock_wrlock, (pthread_rwlock_t * v), (v))
+NUVEL_RELAIS (int, pthread_rwlock_tryrdlock, (pthread_rwlock_t * v), (v))
+NUVEL_RELAIS (int, pthread_rwlock_trywrlock, (pthread_rwlock_t * v), (v))
+NUVEL_RELAIS (int, pthread_spin_lock, (pthread_spinlock_t * v), (v))
+NUVEL_RELAIS (int, pthread_cond_wait, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
+NUVEL_RELAIS (int, pthread_cond_timedwait, (pthread_cond_t * c, pthread_mutex_t* m, const struct timespec* t), (c, m, t))
+NUVEL_RELAIS (int, sem_wait, (sem_t * s), (s))
+NUVEL_RELAIS (int, sem_timedwait, (sem_t * s, const struct timespec* t), (s, t))
 NUVEL_RELAIS (int, nanosleep, (const struct timespec* d, struct timespec* r), (d, r))
 NUVEL_RELAIS (int, clock_nanosleep, (clockid_t c, int drapeaux, const struct timespec* d, struct timespec* r), (c, drapeaux, d, r))
 NUVEL_RELAIS (int, usleep, (useconds_t u), (u))

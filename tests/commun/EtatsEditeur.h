@@ -29,7 +29,7 @@ struct EtatEditeur
     std::optional<int> generation;                 ///< the publication counter, set outright
     bool nouvelleCourbe = false;                   ///< then one publication more (+2)
     std::optional<Affichage> affichage;
-    std::optional<bool> ecoute;                    ///< the engine's listening flag
+    std::optional<bool> ecoute; ///< the engine's listening flag
 };
 
 /** Stages `etat` through the engine's staging entry, starting from what the engine shows now.

@@ -67,7 +67,7 @@ struct FiltreRose
 struct Resonance
 {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;        ///< transposed direct form II memories
+    double z1 = 0, z2 = 0;                 ///< transposed direct form II memories
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0; ///< direct form I memories
 
     Resonance() = default;

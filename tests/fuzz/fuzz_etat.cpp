@@ -87,10 +87,12 @@ void verifierProfil (const matcheq::Appris& a)
     exiger (dans (a.coups, -10, 60) && dans (a.attaques, 0, 1000) && dans (a.largeur, 0, 100), "features out of bounds");
     exiger (dans (a.centroide, 0, 30000) && dans (a.secondes, 0, 1e6) && dans (a.confiance, 0, 1), "numbers out of bounds");
     exiger (a.reconnue >= matcheq::familles::premiereReconnue && a.reconnue <= matcheq::familles::incertain
-                && a.source >= 0 && a.source <= 3, "recognition out of bounds");
+                && a.source >= 0 && a.source <= 3,
+            "recognition out of bounds");
     namespace bornes = matcheq::bornes;
     exiger (dans (a.famille, bornes::famille.min, bornes::famille.max) && dans (a.cible, bornes::cible.min, bornes::cible.max)
-                && dans (a.pente, bornes::pente.min, bornes::pente.max), "choices out of bounds");
+                && dans (a.pente, bornes::pente.min, bornes::pente.max),
+            "choices out of bounds");
 }
 
 /** The engine side of a restore, run on this thread: an engine without its own worker thread

@@ -162,11 +162,10 @@ TEST_P (ApprentissageHote, ApprendReconnaitEtCorrigeALaMemeSonie)
     jouer (*instance, piste, (long) (3.2 * frequence), conduite);
     Stereo entree, sortie;
     const auto releve = jouer (*instance, piste, (long) (6.0 * frequence), conduite, nullptr,
-                               [&] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, long)
-    {
-        entree.ajouter (x);
-        sortie.ajouter (y);
-    });
+                               [&] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y, long) {
+                                   entree.ajouter (x);
+                                   sortie.ajouter (y);
+                               });
     EXPECT_EQ (releve.nonFinis, 0);
     EXPECT_EQ (releve.tempsReel.total(), 0);
 

@@ -73,8 +73,7 @@ Releve balayer (juce::AudioPluginInstance& instance, int canaux, bool correction
 
         std::atomic<long> blocs { 0 };
         Automation automation (instance, blocs, graine + 99u * (std::uint32_t) canaux);
-        const Observateur suivre = [&] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, long)
-        {
+        const Observateur suivre = [&] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>&, long) {
             // Called between two blocks, before this one is counted: the count stands still.
             const long vus = blocs.load();
             if (vus > 0 && vus % 4 == 0)
@@ -148,8 +147,7 @@ TEST_P (Batterie, InstanceFraicheIntacteDansToutesLesConfigurations)
     {
         auto instance = ouvrir (GetParam(), frequences[0], canaux);
         ASSERT_NE (instance, nullptr);
-        const auto total = balayer (*instance, canaux, false, [&] (const Releve& r, double frequence, int taille)
-        {
+        const auto total = balayer (*instance, canaux, false, [&] (const Releve& r, double frequence, int taille) {
             const auto ou = std::to_string (canaux) + " ch, " + std::to_string ((int) frequence) + " Hz, blocks of " + nomTaille (taille);
             EXPECT_EQ (r.nonFinis, 0) << ou;
             // Nothing learned: the audio passes bit for bit, whatever the parameters, the bypass and the resets.
@@ -178,8 +176,7 @@ TEST_P (Batterie, AvecUneCorrectionDansToutesLesConfigurations)
         ASSERT_NE (instance, nullptr);
         instance->setStateInformation (appris.getData(), (int) appris.getSize());
         long corriges = 0;
-        const auto total = balayer (*instance, canaux, true, [&] (const Releve& r, double frequence, int taille)
-        {
+        const auto total = balayer (*instance, canaux, true, [&] (const Releve& r, double frequence, int taille) {
             const auto ou = std::to_string (canaux) + " ch, " + std::to_string ((int) frequence) + " Hz, blocks of " + nomTaille (taille);
             EXPECT_EQ (r.nonFinis, 0) << ou;
             EXPECT_EQ (r.tempsReel.total(), 0) << ou << ": " << r.tempsReel.allocations << " allocations, "
@@ -210,13 +207,13 @@ public:
         if (canal == 1)
             ++position;
         if (n < 12000)
-            return (n / 96) % 2 == 0 ? 1.0f : -1.0f;          // 250 Hz square, full scale
+            return (n / 96) % 2 == 0 ? 1.0f : -1.0f; // 250 Hz square, full scale
         if (n < 24000)
-            return canal == 0 ? 1.0f : -1.0f;                   // DC at full scale
+            return canal == 0 ? 1.0f : -1.0f; // DC at full scale
         if (n < 36000)
-            return (n % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f;      // denormals
+            return (n % 2 == 0 ? 1.0f : -1.0f) * 1.0e-40f; // denormals
         if (n < 48000)
-            return 0.0f;                                        // digital silence
+            return 0.0f; // digital silence
         if (avecNonFinis && estNonFini (n))
             return n < 70000 ? std::numeric_limits<float>::quiet_NaN()
                              : (canal == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::infinity();
@@ -266,17 +263,16 @@ TEST_P (Batterie, EntreesExtremesAvecUneCorrectionAFond)
         conduite.graine = (std::uint32_t) taille + 5u;
         long hors = 0, premier = -1;
         const auto releve = jouer (*instance, source, Extremes::longueur, conduite, nullptr,
-                                   [&] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& sortie, long position)
-        {
-            for (int c = 0; c < sortie.getNumChannels(); ++c)
-                for (int j = 0; j < sortie.getNumSamples(); ++j)
-                    if (! std::isfinite (sortie.getSample (c, j)) && ! Extremes::toleree (position + j))
-                    {
-                        ++hors;
-                        if (premier < 0)
-                            premier = position + j;
-                    }
-        });
+                                   [&] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& sortie, long position) {
+                                       for (int c = 0; c < sortie.getNumChannels(); ++c)
+                                           for (int j = 0; j < sortie.getNumSamples(); ++j)
+                                               if (! std::isfinite (sortie.getSample (c, j)) && ! Extremes::toleree (position + j))
+                                               {
+                                                   ++hors;
+                                                   if (premier < 0)
+                                                       premier = position + j;
+                                               }
+                                   });
         EXPECT_EQ (hors, 0) << "blocks of " << nomTaille (taille) << ": non-finite output from sample " << premier;
         EXPECT_GT (releve.differents, 0) << "blocks of " << nomTaille (taille) << ": the correction is not running";
         EXPECT_EQ (releve.tempsReel.total(), 0);

@@ -95,10 +95,10 @@ struct Releve
 {
     long blocs = 0;
     long echantillons = 0;
-    long nonFinis = 0;            ///< output samples that are NaN or infinite
-    long differents = 0;          ///< output samples that differ from the input
-    long premierDifferent = -1;   ///< index (since the start of the run) of the first one
-    controle::Compte tempsReel;   ///< allocations and locks of Nuvel's code on the audio thread
+    long nonFinis = 0;          ///< output samples that are NaN or infinite
+    long differents = 0;        ///< output samples that differ from the input
+    long premierDifferent = -1; ///< index (since the start of the run) of the first one
+    controle::Compte tempsReel; ///< allocations and locks of Nuvel's code on the audio thread
 
     void ajouter (const Releve& autre);
 };
@@ -106,11 +106,11 @@ struct Releve
 /** How the player drives the instance. */
 struct Conduite
 {
-    int taille = 512;          ///< samples per block, 0 for a random size up to `tailleMax`
-    int periodeBypass = 0;     ///< every n-th block goes through processBlockBypassed (0: never)
-    int periodeReset = 0;      ///< reset() before every n-th block (0: never)
-    int pause = 0;             ///< sleep 1 ms every this many samples (0: as fast as possible)
-    double vitesse = 0;        ///< play at this multiple of real time (0: no pacing but `pause`)
+    int taille = 512;      ///< samples per block, 0 for a random size up to `tailleMax`
+    int periodeBypass = 0; ///< every n-th block goes through processBlockBypassed (0: never)
+    int periodeReset = 0;  ///< reset() before every n-th block (0: never)
+    int pause = 0;         ///< sleep 1 ms every this many samples (0: as fast as possible)
+    double vitesse = 0;    ///< play at this multiple of real time (0: no pacing but `pause`)
     std::uint32_t graine = 1;
 };
 

@@ -81,18 +81,17 @@ Etape tenir (juce::AudioPluginInstance& instance, Sinus& sinus, Ecoute& ecoute, 
     conduite.pause = vitesse > 0.0 ? 0 : 1024;
     conduite.vitesse = vitesse;
     const auto releve = jouer (instance, sinus, n, conduite, nullptr,
-                               [&] (const juce::AudioBuffer<float>& entree, const juce::AudioBuffer<float>& sortie, long position)
-    {
-        ecoute.suivre (sortie);
-        for (int c = 0; c < sortie.getNumChannels(); ++c)
-            for (int j = 0; j < sortie.getNumSamples(); ++j)
-            {
-                if (position + j >= debutCrete)
-                    etape.crete = std::max (etape.crete, (double) std::abs (sortie.getSample (c, j)));
-                if (position + j >= debutEgal && sortie.getSample (c, j) != entree.getSample (c, j))
-                    ++etape.ecarts;
-            }
-    });
+                               [&] (const juce::AudioBuffer<float>& entree, const juce::AudioBuffer<float>& sortie, long position) {
+                                   ecoute.suivre (sortie);
+                                   for (int c = 0; c < sortie.getNumChannels(); ++c)
+                                       for (int j = 0; j < sortie.getNumSamples(); ++j)
+                                       {
+                                           if (position + j >= debutCrete)
+                                               etape.crete = std::max (etape.crete, (double) std::abs (sortie.getSample (c, j)));
+                                           if (position + j >= debutEgal && sortie.getSample (c, j) != entree.getSample (c, j))
+                                               ++etape.ecarts;
+                                       }
+                               });
     EXPECT_EQ (releve.nonFinis, 0);
     EXPECT_EQ (releve.tempsReel.total(), 0) << "allocations or locks in Nuvel's code on the audio thread";
     return etape;
@@ -121,8 +120,7 @@ TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
     Sinus sinus (frequence, hertz, amplitude);
     Ecoute ecoute;
     double gainMax = 1.0, gainMin = 1.0;
-    auto noter = [&] (const Etape& e)
-    {
+    auto noter = [&] (const Etape& e) {
         gainMax = std::max (gainMax, e.crete / amplitude);
         gainMin = std::min (gainMin, e.crete / amplitude);
     };

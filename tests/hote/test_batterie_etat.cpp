@@ -57,8 +57,8 @@ bool memesReglages (const juce::XmlElement& nuvel)
     if (a == nullptr || v.size() != 5)
         return false;
     return a->getIntAttribute ("famille") == (int) std::lround (v.at ("famille"))
-        && a->getIntAttribute ("cible") == (int) std::lround (v.at ("cible"))
-        && (std::lround (v.at ("cible")) != 3 || std::abs (a->getDoubleAttribute ("pente") - v.at ("pente")) <= 0.001);
+           && a->getIntAttribute ("cible") == (int) std::lround (v.at ("cible"))
+           && (std::lround (v.at ("cible")) != 3 || std::abs (a->getDoubleAttribute ("pente") - v.at ("pente")) <= 0.001);
 }
 
 /** A fresh instance that took a state over, and what it saved once its worker had settled. */
@@ -90,7 +90,7 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
     const auto attendu = etatNuvel (etatHote);
     const auto v = attendu != nullptr ? valeursRendues (etatHote, *attendu) : std::map<juce::String, double> {};
     const bool appris = attendu != nullptr && attendu->getChildByName ("APPRIS") != nullptr
-                     && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
+                        && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
     const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0;
     const auto* apprisAttendu = attendu != nullptr ? attendu->getChildByName ("APPRIS") : nullptr;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (300);

@@ -23,8 +23,7 @@ namespace batterie
 {
 double echelle()
 {
-    static const double valeur = []
-    {
+    static const double valeur = [] {
         const char* texte = std::getenv ("NUVEL_BATTERIE_ECHELLE");
         const double v = texte != nullptr ? std::atof (texte) : 1.0;
         return v > 0.0 ? v : 1.0;
@@ -93,7 +92,7 @@ namespace
 struct Plage
 {
     std::uintptr_t debut, fin;
-    bool operator< (const Plage& autre) const noexcept { return debut < autre.debut; }
+    bool operator<(const Plage& autre) const noexcept { return debut < autre.debut; }
 };
 
 /** Whether a function, by its demangled name, belongs to Nuvel's own code (or is a template
@@ -386,8 +385,7 @@ Automation::Automation (juce::AudioPluginInstance& instance, std::atomic<long>& 
     EXPECT_GE (parametres.size(), 4u);
     auto* interrupteur = hote::parametre (instance, "Bypass");
 
-    fil = std::thread ([this, parametres, interrupteur, &compteurBlocs, graine]
-    {
+    fil = std::thread ([this, parametres, interrupteur, &compteurBlocs, graine] {
         std::mt19937 alea (graine);
         std::uniform_real_distribution<float> loi (0.0f, 1.0f);
         std::uniform_int_distribution<int> loiParametre (0, (int) parametres.size() - 1);
@@ -448,8 +446,7 @@ void Automation::retenir()
 Lecture::Lecture (juce::AudioPluginInstance& i, std::uint32_t graine, double vitesse)
     : instance (i), automation (i, blocs, graine)
 {
-    fil = std::thread ([this, graine, vitesse]
-    {
+    fil = std::thread ([this, graine, vitesse] {
         Bruit bruit (instance.getSampleRate(), true, graine);
         Conduite conduite;
         conduite.taille = 0;
@@ -544,8 +541,7 @@ long attendreCorrection (juce::AudioPluginInstance& instance, double frequence, 
 void tolererErreursX()
 {
     using Gestionnaire = int (*) (void*, void*);
-    static const bool fait = []
-    {
+    static const bool fait = [] {
         if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
             if (auto poser = reinterpret_cast<Gestionnaire (*) (Gestionnaire)> (dlsym (x11, "XSetErrorHandler")))
                 poser ([] (void*, void*) { return 0; });

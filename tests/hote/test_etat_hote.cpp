@@ -28,7 +28,7 @@ juce::AudioBuffer<float> signal (std::uint32_t graine, double secondes)
     kit::BruitSombre sombre[2];
     for (int i = 0; i < tampon.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
-            tampon.setSample (c, i, (float) sombre[c] (alea.blanc()));
+            tampon.setSample (c, i, (float) sombre[c](alea.blanc()));
     return tampon;
 }
 

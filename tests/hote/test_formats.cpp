@@ -34,7 +34,13 @@ TEST_P (Formats, ParametresTelsQueLHoteLesVoit)
     ASSERT_NE (instance, nullptr);
 
     // Name, default text, and text at another plain value, for each of the five parameters.
-    const struct { const char* nom; const char* texteDefaut; float autre; const char* texteAutre; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        const char* texteDefaut;
+        float autre;
+        const char* texteAutre;
+    } cas[] = {
         { "Amount", "50 %", 13.5f, "14 %" },
         { "Bypass", nullptr, 1.0f, nullptr },
         { "Famille", "Auto", 5.0f, "Basse / 808" },

@@ -24,8 +24,7 @@ constexpr int bloc = 512;
 /** The track: 45 s of pink noise with a resonance, the same at every render. */
 const juce::AudioBuffer<float>& piste()
 {
-    static const juce::AudioBuffer<float> tampon = []
-    {
+    static const juce::AudioBuffer<float> tampon = [] {
         juce::AudioBuffer<float> t (2, (int) (45.0 * frequence));
         Bruit bruit (frequence, true, 4242u);
         remplir (t, t.getNumSamples(), bruit);
@@ -55,9 +54,9 @@ private:
 struct Rendu
 {
     juce::AudioBuffer<float> sortie;
-    juce::String appris;          ///< the learned profile, as the saved state holds it
-    long debutCorrection = -1;    ///< first output sample that differs from the input
-    controle::Compte tempsReel;   ///< waits, locks and allocations of Nuvel's code on the audio thread
+    juce::String appris;        ///< the learned profile, as the saved state holds it
+    long debutCorrection = -1;  ///< first output sample that differs from the input
+    controle::Compte tempsReel; ///< waits, locks and allocations of Nuvel's code on the audio thread
 };
 
 /** The whole track through a fresh instance at Amount 100 %, in blocks of 512. Offline, the
@@ -76,10 +75,8 @@ Rendu rendre (Format format, bool horsLigne)
     const int n = piste().getNumSamples();
     r.sortie.setSize (2, n);
     SourceTampon source (piste());
-    auto garder = [&] (long debut)
-    {
-        return [&r, debut] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& y, long position)
-        {
+    auto garder = [&] (long debut) {
+        return [&r, debut] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& y, long position) {
             for (int c = 0; c < 2; ++c)
                 r.sortie.copyFrom (c, (int) (debut + position), y, c, 0, y.getNumSamples());
         };
@@ -98,9 +95,9 @@ Rendu rendre (Format format, bool horsLigne)
     const auto suite = jouer (*instance, source, n - bloc - ecoute, conduite, nullptr, garder (bloc + ecoute));
     EXPECT_EQ (premier.nonFinis + paceee.nonFinis + suite.nonFinis, 0);
     EXPECT_LT (premier.premierDifferent, 0);
-    r.debutCorrection = paceee.premierDifferent >= 0 ? bloc + paceee.premierDifferent
-                      : suite.premierDifferent >= 0  ? bloc + ecoute + suite.premierDifferent
-                                                     : -1;
+    r.debutCorrection = paceee.premierDifferent >= 0  ? bloc + paceee.premierDifferent
+                        : suite.premierDifferent >= 0 ? bloc + ecoute + suite.premierDifferent
+                                                      : -1;
     r.tempsReel = paceee.tempsReel;
     r.tempsReel.allocations += suite.tempsReel.allocations;
     r.tempsReel.liberations += suite.tempsReel.liberations;
@@ -166,4 +163,3 @@ TEST_P (RenduHorsLigne, MemeSortieBitPourBitEtCommeEnTempsReelApresLeFondu)
     // In real time the audio thread never waited for the worker.
     EXPECT_EQ (tempsReel.tempsReel.total(), 0);
 }
-

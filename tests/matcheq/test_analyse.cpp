@@ -58,9 +58,20 @@ aideEcoute::Source blocs (std::function<bool (std::uint64_t)> fort)
 
 TEST (Analyse, TailleDesTramesSelonLaFrequence)
 {
-    const struct { double fs; int n; int bloc; } cas[] = {
-        { 8000, 8192, 80 }, { 22050, 8192, 221 }, { 44100, 8192, 441 }, { 48000, 8192, 480 },
-        { 88200, 16384, 882 }, { 96000, 16384, 960 }, { 176400, 32768, 1764 }, { 192000, 32768, 1920 },
+    const struct
+    {
+        double fs;
+        int n;
+        int bloc;
+    } cas[] = {
+        { 8000, 8192, 80 },
+        { 22050, 8192, 221 },
+        { 44100, 8192, 441 },
+        { 48000, 8192, 480 },
+        { 88200, 16384, 882 },
+        { 96000, 16384, 960 },
+        { 176400, 32768, 1764 },
+        { 192000, 32768, 1920 },
     };
     for (const auto& c : cas)
     {
@@ -95,8 +106,15 @@ TEST (Analyse, PointsDeLaGrilleA48k)
     EXPECT_EQ (p2[1].first, 5);
     EXPECT_NEAR (p2[1].second, 0.1494, 1e-4);
 
-    const struct { int point, premier, dernier; } pleins[] = {
-        { 1, 4, 4 }, { 12, 13, 14 }, { 30, 104, 115 }, { 48, 825, 925 }, { 60, 3300, 3703 },
+    const struct
+    {
+        int point, premier, dernier;
+    } pleins[] = {
+        { 1, 4, 4 },
+        { 12, 13, 14 },
+        { 30, 104, 115 },
+        { 48, 825, 925 },
+        { 60, 3300, 3703 },
     };
     for (const auto& c : pleins)
     {
@@ -112,7 +130,11 @@ TEST (Analyse, PointsDeLaGrilleA48k)
 
 TEST (Analyse, PointsInterpolesEtVides)
 {
-    const struct { double fs; std::set<int> interpoles, vides; } cas[] = {
+    const struct
+    {
+        double fs;
+        std::set<int> interpoles, vides;
+    } cas[] = {
         { 48000, { 0, 2, 4 }, {} },
         { 96000, { 0, 2, 4 }, {} },
         { 192000, { 0, 2, 4 }, {} },
@@ -242,7 +264,11 @@ TEST (Analyse, SilencesIgnorees)
             return std::make_pair (x, x);
         };
     };
-    const struct { double amplitude; bool compte; } cas[] = { { 0.0, false }, { 1e-6, false }, { 1e-4, true } };
+    const struct
+    {
+        double amplitude;
+        bool compte;
+    } cas[] = { { 0.0, false }, { 1e-6, false }, { 1e-4, true } };
     for (const auto& c : cas)
     {
         Banc banc;
@@ -283,7 +309,7 @@ TEST (Analyse, EchantillonsNonFinis)
         EXPECT_TRUE (std::isfinite (m.histogrammeEnergie()[b])) << b;
 
     const double comptees = sommeCases (m, &Analyse::Case::nombre);
-    EXPECT_LE (comptees, m.tramesAnalysees() - 4);   // each bad sample lies in two frames
+    EXPECT_LE (comptees, m.tramesAnalysees() - 4); // each bad sample lies in two frames
     EXPECT_GE (comptees, m.tramesAnalysees() - 5);
     const auto vue = banc.instantane();
     EXPECT_GT (vue.secondesSon, 3.0);

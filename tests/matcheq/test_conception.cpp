@@ -33,8 +33,7 @@ Spectre spectreAuHasard (std::mt19937& hasard)
         hauteurs[b] = 25.0 * u (hasard);
         largeurs[b] = 0.15 + 0.5 * (u (hasard) + 1.0);
     }
-    return spectreDe ([&] (double x)
-    {
+    return spectreDe ([&] (double x) {
         double n = inclinaison * x;
         for (int b = 0; b < 5; ++b)
             n += bosse (x, centres[b], hauteurs[b], largeurs[b]);
@@ -79,11 +78,25 @@ TEST (ModeleCloche, ReponseDuPicEtDesFlancs)
 
 TEST (Conception, InclinaisonDeLaCible)
 {
-    const struct { int cible; float pente; double inclinaison; } cas[] = {
-        { 0, -3.0f, 0.0 }, { 1, -3.0f, 3.0 }, { 2, -3.0f, -3.0 },
-        { 3, -3.0f, 0.0 }, { 3, 0.0f, 3.0 }, { 3, -9.0f, -6.0 }, { 3, -12.0f, -6.0 },
-        { 3, 3.0f, 6.0 }, { 3, 5.0f, 6.0 }, { 3, -4.5f, -1.5 },
-        { 4, -3.0f, 0.0 }, { -1, -3.0f, 0.0 }, { 3, NAN, 0.0 },
+    const struct
+    {
+        int cible;
+        float pente;
+        double inclinaison;
+    } cas[] = {
+        { 0, -3.0f, 0.0 },
+        { 1, -3.0f, 3.0 },
+        { 2, -3.0f, -3.0 },
+        { 3, -3.0f, 0.0 },
+        { 3, 0.0f, 3.0 },
+        { 3, -9.0f, -6.0 },
+        { 3, -12.0f, -6.0 },
+        { 3, 3.0f, 6.0 },
+        { 3, 5.0f, 6.0 },
+        { 3, -4.5f, -1.5 },
+        { 4, -3.0f, 0.0 },
+        { -1, -3.0f, 0.0 },
+        { 3, NAN, 0.0 },
     };
     for (const auto& c : cas)
     {
@@ -99,15 +112,21 @@ TEST (Conception, InclinaisonDeLaCible)
 
 TEST (Conception, FamilleEtConfianceUtilisees)
 {
-    const struct { int famille, reconnue; double confiance; int utilisee; double confianceUtilisee, facteur; } cas[] = {
-        { 6, 2, 0.0, 6, 1.0, 1.0 },     // hand choice: full correction whatever the recognition
+    const struct
+    {
+        int famille, reconnue;
+        double confiance;
+        int utilisee;
+        double confianceUtilisee, facteur;
+    } cas[] = {
+        { 6, 2, 0.0, 6, 1.0, 1.0 }, // hand choice: full correction whatever the recognition
         { 13, 14, 0.3, 13, 1.0, 1.0 },
-        { 0, 6, 0.0, 6, 0.0, 0.4 },     // recognised with no confidence: 40 %
+        { 0, 6, 0.0, 6, 0.0, 0.4 }, // recognised with no confidence: 40 %
         { 0, 6, 0.5, 6, 0.5, 0.7 },
         { 0, 6, 1.0, 6, 1.0, 1.0 },
         { 0, 6, 3.0, 6, 3.0, 1.0 },
         { 0, 6, -2.0, 6, -2.0, 0.4 },
-        { 0, 20, 1.0, 20, 1.0, 1.0 },   // reported before the row is clamped to 14
+        { 0, 20, 1.0, 20, 1.0, 1.0 }, // reported before the row is clamped to 14
     };
     const auto spectre = spectreDe ([] (double x) { return bosse (x, 0.0, 8.0, 0.4) + bosse (x, 2.0, -8.0, 0.3); });
     for (const auto& c : cas)
@@ -137,10 +156,16 @@ TEST (Conception, FamilleEtConfianceUtilisees)
 TEST (Conception, RienAEntendreDonneUneCourbeInvalide)
 {
     Spectre vide = spectrePlat (niveauVide);
-    Spectre basseEnVoix = vide;   // present only below the zone of "Voix"
+    Spectre basseEnVoix = vide; // present only below the zone of "Voix"
     for (int i = 0; i < 8; ++i)
         basseEnVoix[(size_t) i] = 0.0f;
-    const struct { const char* nom; Spectre spectre; int famille; double fs; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        Spectre spectre;
+        int famille;
+        double fs;
+    } cas[] = {
         { "vide", vide, 13, 48000.0 },
         { "sous -140 dB", spectrePlat (-150.0f), 13, 48000.0 },
         { "hors de la zone", basseEnVoix, 6, 48000.0 },
@@ -183,10 +208,10 @@ TEST (Conception, RienAEntendreDonneUneCourbeInvalide)
 
 TEST (Conception, ZoneOuCoeurTropEtroitsDonnentUneCorrectionNulle)
 {
-    Spectre etroit = spectrePlat (niveauVide);   // four present points, six once smoothed
+    Spectre etroit = spectrePlat (niveauVide); // four present points, six once smoothed
     for (int i = 30; i <= 33; ++i)
         etroit[(size_t) i] = (i == 31) ? 6.0f : 0.0f;
-    Spectre pointu = spectrePlat (-20.0f);       // a wide zone, but a core of four points
+    Spectre pointu = spectrePlat (-20.0f); // a wide zone, but a core of four points
     pointu[30] = pointu[31] = 0.0f;
     for (const auto& s : { etroit, pointu })
     {
@@ -213,12 +238,12 @@ TEST (Conception, LaZoneSuitLeSpectreEtSarreteApresTroisTrous)
     Spectre s = spectrePlat (niveauVide);
     for (int i = 10; i <= 50; ++i)
         s[(size_t) i] = 0.0f;
-    s[25] = 3.0f;                       // the peak
+    s[25] = 3.0f; // the peak
     for (int i : { 17, 18, 19, 20, 40, 41, 42, 43, 44 })
         s[(size_t) i] = -60.0f;
     const auto r = concevoir (profilDe (s), 48000.0);
     ASSERT_TRUE (r.courbe.valide);
-    EXPECT_EQ (r.courbe.zoneDebut, 9);  // smoothing fills the empty neighbour of point 10
+    EXPECT_EQ (r.courbe.zoneDebut, 9); // smoothing fills the empty neighbour of point 10
     EXPECT_EQ (r.courbe.zoneFin, 40);
 }
 
@@ -336,8 +361,7 @@ TEST (Conception, GainsDansLeurPlageMemeSurUneCourbeFigeeExtreme)
 TEST (Conception, RenfortsSeulementLaOuIlsSontPermis)
 {
     // Voix: boosts from 160 Hz to 4500 Hz only. Three dips: 100 Hz, 1 kHz, 8 kHz.
-    const auto s = spectreDe ([] (double x)
-    {
+    const auto s = spectreDe ([] (double x) {
         return bosse (x, std::log2 (0.1), -10.0, 0.2) + bosse (x, 0.0, -10.0, 0.2) + bosse (x, 3.0, -10.0, 0.2);
     });
     const auto indice = [] (double f) { return (int) std::lround (6.0 * std::log2 (f / 20.0)); };
@@ -365,22 +389,25 @@ TEST (Conception, RenfortsSeulementLaOuIlsSontPermis)
     bruyant.bruit[creux] = (float) (lisserTiers (s)[creux] - 8.0);
     const auto b = concevoir (bruyant, 48000.0);
     EXPECT_EQ (b.etapes.limitee[creux], 0.0);
-    EXPECT_GT (b.etapes.limitee[creux - 1], 0.0);    // the neighbours still get theirs
+    EXPECT_GT (b.etapes.limitee[creux - 1], 0.0); // the neighbours still get theirs
 }
 
 TEST (Conception, LaFondamentaleNEstPasCreusee)
 {
     // A strong resonance at 60 Hz on a flat spectrum.
     const auto s = spectreDe ([] (double x) { return bosse (x, std::log2 (0.06), 14.0, 0.25); });
-    const auto fondamentale = [&] (const Courbe& c)
-    {
+    const auto fondamentale = [&] (const Courbe& c) {
         int meilleur = c.zoneDebut;
         for (int i = c.zoneDebut; i <= c.zoneFin && frequencePoint (i) <= 200.0; ++i)
             if (c.lisse[(size_t) i] > c.lisse[(size_t) meilleur])
                 meilleur = i;
         return meilleur;
     };
-    const struct { int famille; bool protegee; } cas[] = { { 1, true }, { 5, true }, { 13, false }, { 4, false } };
+    const struct
+    {
+        int famille;
+        bool protegee;
+    } cas[] = { { 1, true }, { 5, true }, { 13, false }, { 4, false } };
     for (const auto& c : cas)
     {
         const auto r = concevoir (profilDe (s, c.famille), 48000.0);
@@ -398,7 +425,11 @@ TEST (Conception, LaFondamentaleNEstPasCreusee)
 TEST (Conception, BandesActivesSelonLaFrequence)
 {
     const auto s = spectreDe ([] (double x) { return -2.0 * x + bosse (x, 3.5, 8.0, 0.3); });
-    const struct { double fs; int bandes; } cas[] = { { 32000.0, 28 }, { 22050.0, 26 }, { 44100.0, 29 }, { 8000.0, 22 } };
+    const struct
+    {
+        double fs;
+        int bandes;
+    } cas[] = { { 32000.0, 28 }, { 22050.0, 26 }, { 44100.0, 29 }, { 8000.0, 22 } };
     for (const auto& c : cas)
     {
         Moteur m (false);
@@ -437,7 +468,13 @@ TEST (Conception, BruitRoseEtCibleRoseNeCorrigentRien)
 TEST (Conception, LesClochesSuiventLaCorrection)
 {
     // Smooth corrections must be followed within 1 dB; the deep notch is reported only.
-    const struct { const char* nom; std::function<double (double)> niveau; int famille; bool lisse; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        std::function<double (double)> niveau;
+        int famille;
+        bool lisse;
+    } cas[] = {
         { "rose", [] (double) { return 0.0; }, 13, true },
         { "rose + 6 dB a 1 kHz", [] (double x) { return bosse (x, 0.0, 6.0, 0.35); }, 13, true },
         { "+3 dB/oct", [] (double x) { return 3.0 * x; }, 8, true },

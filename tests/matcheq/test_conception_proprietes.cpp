@@ -90,7 +90,7 @@ std::array<double, nbCloches> ajustementLibre (const Courbe& courbe, double fs)
     {
         const double fm = 20.0 * std::pow (2.0, m / 12.0);
         const bool dansZone = fm >= frequencePoint (courbe.zoneDebut) * std::pow (2.0, -1.0 / 12.0) * (1 - 1e-12)
-                        && fm <= frequencePoint (courbe.zoneFin) * std::pow (2.0, 1.0 / 12.0) * (1 + 1e-12);
+                              && fm <= frequencePoint (courbe.zoneFin) * std::pow (2.0, 1.0 / 12.0) * (1 + 1e-12);
         f.push_back (fm);
         dedans.push_back (dansZone ? 1.0 : 0.0);
         cible.push_back (dansZone ? interpoler (courbe.correction, m / 2.0) : 0.0);
@@ -143,7 +143,12 @@ TEST (ConceptionProprietes, LaCibleTraverseLaMoyenneDesNiveauxForts)
     // shift moves it by as much, and calmeEnHaut stretches (21 dB or more below the peak) do not
     // pull it down. "Mix / bus complet" searches 30 Hz … 16 kHz: points 4 … 57.
     const auto calmeEnHaut = [] (double x) { return x > std::log2 (5.0) ? -25.0 : 0.0; }; // −25 dB above 5 kHz
-    const struct { const char* nom; std::function<double (double)> niveau; double fort; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        std::function<double (double)> niveau;
+        double fort;
+    } cas[] = {
         { "flat at 0 dB", [] (double) { return 0.0; }, 0.0 },
         { "flat at +12 dB", [] (double) { return 12.0; }, 12.0 },
         { "bumps of ±5 dB at −20 dB", [] (double x) { return -20.0 + bosse (x, -1.0, 5.0, 0.4) + bosse (x, 2.0, -5.0, 0.4); }, -20.0 },
@@ -180,7 +185,11 @@ TEST (ConceptionProprietes, TendanceEtDetailCorrigesALeurPart)
     // A broad parabola is all trend; a ripple of two-thirds of an octave is all detail. Where
     // the design cuts, it removes the family's share of each: trend 0.25 and detail 0.8 for
     // "Mix / bus complet", 0.4 and 1.0 for "Voix", 0.25 and 0.6 for "Basse / 808".
-    const struct { int famille; double tendance, detail; } cas[] = { { 13, 0.25, 0.8 }, { 6, 0.4, 1.0 }, { 5, 0.25, 0.6 } };
+    const struct
+    {
+        int famille;
+        double tendance, detail;
+    } cas[] = { { 13, 0.25, 0.8 }, { 6, 0.4, 1.0 }, { 5, 0.25, 0.6 } };
     const auto parabole = spectreDe ([] (double x) { return -0.5 * (x + 0.5) * (x + 0.5); });
     Spectre ondule {};
     for (int i = 0; i < nbPoints; ++i)
@@ -218,10 +227,15 @@ TEST (ConceptionProprietes, LaCorrectionSEteintAuxBordsDeLaZone)
     // three-point smoothing, against the smooth cut the points further in extend to the end,
     // that is about 0.38, 0.67 and 0.95 of it. Each case looks at an end where boosts are not
     // allowed, so that the loudness offset leaves it alone.
-    const struct { int famille; int sens; double centre; } cas[] = {
-        { 6, 1, 0.5 },   // "Voix", top: 90 Hz … 14 kHz, boosts only up to 4.5 kHz
-        { 5, 1, -1.5 },  // "Basse / 808", top: 28 Hz … 6 kHz, boosts only up to 1.5 kHz
-        { 3, -1, 3.0 },  // "Charley / cymbales", bottom: 250 Hz … 18 kHz, boosts only from 2.5 kHz
+    const struct
+    {
+        int famille;
+        int sens;
+        double centre;
+    } cas[] = {
+        { 6, 1, 0.5 },  // "Voix", top: 90 Hz … 14 kHz, boosts only up to 4.5 kHz
+        { 5, 1, -1.5 }, // "Basse / 808", top: 28 Hz … 6 kHz, boosts only up to 1.5 kHz
+        { 3, -1, 3.0 }, // "Charley / cymbales", bottom: 250 Hz … 18 kHz, boosts only from 2.5 kHz
     };
     for (const auto& c : cas)
     {
@@ -250,8 +264,15 @@ TEST (ConceptionProprietes, AlignementDeSonieNeutreEtBienPlace)
     // the K-weighted energy of the learned spectrum back to where it was, and raises only
     // where boosts are allowed ("Voix": 160 Hz … 4.5 kHz, "Mix / bus complet": 40 Hz … 12 kHz,
     // none a third of an octave beyond).
-    const struct { int famille; double renfortBas, renfortHaut; double pic; } cas[] = {
-        { 6, 160.0, 4500.0, 1.5 }, { 6, 160.0, 4500.0, -2.5 }, { 13, 40.0, 12000.0, 2.5 },
+    const struct
+    {
+        int famille;
+        double renfortBas, renfortHaut;
+        double pic;
+    } cas[] = {
+        { 6, 160.0, 4500.0, 1.5 },
+        { 6, 160.0, 4500.0, -2.5 },
+        { 13, 40.0, 12000.0, 2.5 },
     };
     for (const auto& c : cas)
     {
@@ -286,12 +307,16 @@ TEST (ConceptionProprietes, LePicSeChercheSous42CentiemesDeLaFrequence)
     // top, is the last grid point at or below 0.42 · fs (or the family's top, 16 kHz for
     // "Mix / bus complet"), however loud the points above it.
     const auto montant = spectreDe ([] (double x) { return 3.0 * x; });
-    const struct { double fs; int fin; } cas[] = {
-        { 23500.0, 53 },  // 9870 Hz: 9123 Hz in, 10240 Hz out (still below 0.45 · fs)
-        { 32000.0, 56 },  // 13440 Hz: 12902 Hz in
-        { 36000.0, 57 },  // 15120 Hz: 14482 Hz in
-        { 48000.0, 57 },  // the family's 16 kHz first
-        { 8000.0, 44 },   // 3360 Hz: 3225 Hz in, 3620 Hz out
+    const struct
+    {
+        double fs;
+        int fin;
+    } cas[] = {
+        { 23500.0, 53 }, // 9870 Hz: 9123 Hz in, 10240 Hz out (still below 0.45 · fs)
+        { 32000.0, 56 }, // 13440 Hz: 12902 Hz in
+        { 36000.0, 57 }, // 15120 Hz: 14482 Hz in
+        { 48000.0, 57 }, // the family's 16 kHz first
+        { 8000.0, 44 },  // 3360 Hz: 3225 Hz in, 3620 Hz out
     };
     for (const auto& c : cas)
     {
@@ -334,7 +359,12 @@ TEST (ConceptionProprietes, LAjustementAmortiResteEnDecaDeLAjustementLibre)
     // to the same curve (plain Gauss–Newton from the same start, same point weights, computed
     // here), the damped gains are smaller overall, the more so the harder the curve is to
     // follow, and follow it nearly as well. Three frozen curves, smooth to hard to follow.
-    const struct { const char* nom; std::function<float (int)> valeur; double part; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        std::function<float (int)> valeur;
+        double part;
+    } cas[] = {
         { "plateau", [] (int i) { return i >= 12 && i <= 48 ? 4.0f : 0.0f; }, 0.999 },
         { "step", [] (int i) { return i >= 30 ? 6.0f : 0.0f; }, 0.999 },
         { "±6 dB every two points", [] (int i) { return (i / 2) % 2 == 0 ? 6.0f : -6.0f; }, 0.98 },

@@ -21,7 +21,7 @@ namespace
 {
 constexpr double fs = 48000.0;
 constexpr double pi = 3.14159265358979323846;
-constexpr int longueur = 1 << 18;   // about 5.5 s, periodic
+constexpr int longueur = 1 << 18; // about 5.5 s, periodic
 
 using Complexes = std::vector<std::complex<double>>;
 
@@ -146,8 +146,7 @@ double sonie (const std::vector<float>& signal)
     periodic: its last third of a second runs first, so that the bells have settled. */
 std::vector<float> rendre (Moteur& m, const std::vector<float>& signal, float amount)
 {
-    const auto passer = [&] (std::vector<float>& audio)
-    {
+    const auto passer = [&] (std::vector<float>& audio) {
         for (int debut = 0; debut < (int) audio.size(); debut += 480)
         {
             float* canaux[1] = { audio.data() + debut };
@@ -175,24 +174,29 @@ double eloignement (const std::vector<float>& a, const std::vector<float>& b)
 
 TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
 {
-    const struct { const char* nom; std::function<double (double)> amplitude; int famille, cible; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        std::function<double (double)> amplitude;
+        int famille, cible;
+    } cas[] = {
         { "bruit rose, cible blanche, piano", [] (double f) { return 1.0 / std::sqrt (f); }, 8, 1 },
-        { "grave resonnant, basse", [] (double f)
-          {
-              const double bosse = 1.0 + 3.0 * std::exp (-0.5 * std::pow (std::log2 (f / 90.0) / 0.3, 2.0));
-              return bosse / (f * (1.0 + std::pow (f / 2500.0, 2.0)));
-          }, 5, 0 },
-        { "brillant creuse, voix, cible brune", [] (double f)
-          {
-              const double r = std::pow (f / 400.0, 2.0);
-              const double pic = 1.0 + 2.0 * std::exp (-0.5 * std::pow (std::log2 (f / 3000.0) / 0.25, 2.0));
-              const double creux = 1.0 - 0.8 * std::exp (-0.5 * std::pow (std::log2 (f / 900.0) / 0.2, 2.0));
-              return r / (1.0 + r) * pic * creux;
-          }, 6, 2 },
-        { "rose a forte resonance, mix", [] (double f)
-          {
-              return (1.0 + 5.0 * std::exp (-0.5 * std::pow (std::log2 (f / 2500.0) / 0.15, 2.0))) / std::sqrt (f);
-          }, 13, 0 },
+        { "grave resonnant, basse", [] (double f) {
+             const double bosse = 1.0 + 3.0 * std::exp (-0.5 * std::pow (std::log2 (f / 90.0) / 0.3, 2.0));
+             return bosse / (f * (1.0 + std::pow (f / 2500.0, 2.0)));
+         },
+          5, 0 },
+        { "brillant creuse, voix, cible brune", [] (double f) {
+             const double r = std::pow (f / 400.0, 2.0);
+             const double pic = 1.0 + 2.0 * std::exp (-0.5 * std::pow (std::log2 (f / 3000.0) / 0.25, 2.0));
+             const double creux = 1.0 - 0.8 * std::exp (-0.5 * std::pow (std::log2 (f / 900.0) / 0.2, 2.0));
+             return r / (1.0 + r) * pic * creux;
+         },
+          6, 2 },
+        { "rose a forte resonance, mix", [] (double f) {
+             return (1.0 + 5.0 * std::exp (-0.5 * std::pow (std::log2 (f / 2500.0) / 0.15, 2.0))) / std::sqrt (f);
+         },
+          13, 0 },
     };
     const float dosages[] = { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f };
 

@@ -19,9 +19,20 @@ TEST (Grille, PointsEtBandes)
 
 TEST (Grille, BandesActivesSelonLaFrequence)
 {
-    const struct { double fs; int bandes; } cas[] = {
-        { 8000, 22 }, { 11025, 23 }, { 16000, 25 }, { 22050, 26 }, { 32000, 28 },
-        { 44100, 29 }, { 48000, 29 }, { 96000, 29 }, { 0, 0 },
+    const struct
+    {
+        double fs;
+        int bandes;
+    } cas[] = {
+        { 8000, 22 },
+        { 11025, 23 },
+        { 16000, 25 },
+        { 22050, 26 },
+        { 32000, 28 },
+        { 44100, 29 },
+        { 48000, 29 },
+        { 96000, 29 },
+        { 0, 0 },
     };
     for (const auto& c : cas)
         EXPECT_EQ (compterBandes (c.fs), c.bandes) << c.fs;
@@ -148,9 +159,16 @@ TEST (Ecarts, PenteEtDentsSeDistinguent)
 
 TEST (PoidsK, ValeursDeReference)
 {
-    const struct { double f, db, tolerance; } cas[] = {
-        { 20, -13.3, 0.05 }, { 38.13, -6.0, 0.05 }, { 100, -1.18, 0.05 },
-        { 1000, 0.66, 0.05 }, { 4000, 3.92, 0.05 }, { 20000, 4.0, 0.05 },
+    const struct
+    {
+        double f, db, tolerance;
+    } cas[] = {
+        { 20, -13.3, 0.05 },
+        { 38.13, -6.0, 0.05 },
+        { 100, -1.18, 0.05 },
+        { 1000, 0.66, 0.05 },
+        { 4000, 3.92, 0.05 },
+        { 20000, 4.0, 0.05 },
     };
     for (const auto& c : cas)
         EXPECT_NEAR (10.0 * std::log10 (poidsK (c.f)), c.db, c.tolerance) << c.f;

@@ -8,7 +8,11 @@ using namespace matcheq;
 
 TEST (Reconnaissance, NormalisationDuNom)
 {
-    const struct { const char* nom; const char* attendu; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        const char* attendu;
+    } cas[] = {
         { "Kick_Drum-01", " kick drum 01 " },
         { "Chœurs", " choeurs " },
         { "CHŒUR", " choeur " },
@@ -20,14 +24,18 @@ TEST (Reconnaissance, NormalisationDuNom)
         { "Hi-Hat", " hi hat " },
         { "SD2", " sd2 " },
         { "àÂäÅ çÈéÊë ìÍîÏ ñ òÓôõÖ ùÚûÜ", " aaaa ceeee iiii n ooooo uuuu " },
-        { "Æ ø ß ý", "         " },              // letters with no plain form become spaces
-        { "a  b", " a  b " },                      // spaces are not merged
+        { "Æ ø ß ý", "         " }, // letters with no plain form become spaces
+        { "a  b", " a  b " },       // spaces are not merged
         { "", "  " },
         { "__--", "      " },
-        { "x\xC3", " x  " },                       // lead byte at the end
-        { "\xC3" "a", "  a " },                    // lead byte without a continuation byte
-        { "\xC5" "a\xC5\x93", "  aoe " },
-        { "Вас", "        " },                     // another script: every byte a space
+        { "x\xC3", " x  " }, // lead byte at the end
+        { "\xC3"
+          "a",
+          "  a " }, // lead byte without a continuation byte
+        { "\xC5"
+          "a\xC5\x93",
+          "  aoe " },
+        { "Вас", "        " }, // another script: every byte a space
     };
     for (const auto& c : cas)
         EXPECT_EQ (normaliserNom (c.nom), c.attendu) << c.nom;
@@ -35,13 +43,17 @@ TEST (Reconnaissance, NormalisationDuNom)
 
 TEST (Reconnaissance, FamilleDuNom)
 {
-    const struct { const char* nom; int famille; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        int famille;
+    } cas[] = {
         { "KICK", 1 },
         { "Kick_Drum-01", 1 },
-        { "Kicker", 1 },             // a word needs a space only where it has one
-        { "Bass Drum", 1 },          // list 2 before the basses
+        { "Kicker", 1 },    // a word needs a space only where it has one
+        { "Bass Drum", 1 }, // list 2 before the basses
         { "BD", 1 },
-        { "Drum Bus", 13 },          // the mix list comes first
+        { "Drum Bus", 13 }, // the mix list comes first
         { "Master Bus", 13 },
         { "Mix Voix", 13 },
         { "Drum Loop", 4 },
@@ -50,7 +62,7 @@ TEST (Reconnaissance, FamilleDuNom)
         { "SD2", 0 },
         { "Hi-Hat", 3 },
         { "HH", 3 },
-        { "Harmonica", 12 },         // not a voice, though " harmon" is in the voice list
+        { "Harmonica", 12 }, // not a voice, though " harmon" is in the voice list
         { "Harmonium", 8 },
         { "Harmonies", 6 },
         { "Steel Pan", 8 },
@@ -58,23 +70,23 @@ TEST (Reconnaissance, FamilleDuNom)
         { "Tomato", 4 },
         { "Flûte", 12 },
         { "Sax Alto", 12 },
-        { "Synth Bass", 5 },         // basses before keyboards
+        { "Synth Bass", 5 }, // basses before keyboards
         { "808", 5 },
-        { "Lead Vox", 6 },           // voices before " lead"
+        { "Lead Vox", 6 }, // voices before " lead"
         { "Chœurs", 6 },
         { "Trompette", 10 },
         { "Violoncelle", 11 },
         { "Guitare Électrique", 7 },
         { "Gtr DI", 7 },
         { "Rhodes", 8 },
-        { "Synth Pad", 8 },          // " synth" (list 15) before " pad" (list 16)
+        { "Synth Pad", 8 }, // " synth" (list 15) before " pad" (list 16)
         { "Pad", 9 },
         { "Nappe Évolutive", 9 },
         { "Audio 3", 0 },
         { "", 0 },
         { "___", 0 },
         { "- - -", 0 },
-        { "Бас 808", 5 },            // ASCII words left in another script still count
+        { "Бас 808", 5 }, // ASCII words left in another script still count
     };
     for (const auto& c : cas)
         EXPECT_EQ (familleDuNom (normaliserNom (c.nom)), c.famille) << c.nom;
@@ -82,15 +94,20 @@ TEST (Reconnaissance, FamilleDuNom)
 
 TEST (Reconnaissance, FamilleDuSon)
 {
-    const struct { double g, m, a, c, l; int famille; double confiance; } cas[] = {
-        { 0, 0, 0, 20, 2, 14, 0.0 },        // no usable spectrum
+    const struct
+    {
+        double g, m, a, c, l;
+        int famille;
+        double confiance;
+    } cas[] = {
+        { 0, 0, 0, 20, 2, 14, 0.0 }, // no usable spectrum
         { 0.8, 0.2, 0, 12, 0, 1, 0.6 },
-        { 0.8, 0.2, 0, 9.5, 0, 5, 0.65 },   // c must be above 9.5 for a kick
-        { 0.72, 0.28, 0, 12, 0, 4, 0.5 },   // g must be above 0.72: falls to rule 6
+        { 0.8, 0.2, 0, 9.5, 0, 5, 0.65 }, // c must be above 9.5 for a kick
+        { 0.72, 0.28, 0, 12, 0, 4, 0.5 }, // g must be above 0.72: falls to rule 6
         { 0.05, 0.3, 0.65, 3, 0, 3, 0.65 },
-        { 0.1, 0.3, 0.6, 3, 0, 14, 0.35 },  // g = 0.1 is neither below 0.1 nor above it
+        { 0.1, 0.3, 0.6, 3, 0, 14, 0.35 }, // g = 0.1 is neither below 0.1 nor above it
         { 0.2, 0.7, 0.1, 11, 0, 2, 0.5 },
-        { 0.2, 0.7, 0.1, 10, 0, 4, 0.5 },   // c = 10 is not above 10
+        { 0.2, 0.7, 0.1, 10, 0, 4, 0.5 }, // c = 10 is not above 10
         { 0.4, 0.5, 0.1, 11, 0, 4, 0.5 },
         { 0.3, 0.6, 0.1, 5, 0, 13, 0.45 },
         { 0.3, 0.65, 0.05, 4, 0.5, 9, 0.45 },
@@ -110,17 +127,26 @@ TEST (Reconnaissance, FamilleDuSon)
 TEST (Reconnaissance, LeSonContreditLeNom)
 {
     const Verdict charley { familles::charley, 0.65 }, incertain { familles::incertain, 0.35 };
-    const struct { int nom; double grave; Verdict son; int famille; double confiance; int source; bool note; } cas[] = {
-        { 0, 0.5, charley, 3, 0.65, 2, false },   // no name: the sound, at its own confidence
+    const struct
+    {
+        int nom;
+        double grave;
+        Verdict son;
+        int famille;
+        double confiance;
+        int source;
+        bool note;
+    } cas[] = {
+        { 0, 0.5, charley, 3, 0.65, 2, false }, // no name: the sound, at its own confidence
         { 1, 0.5, charley, 1, 0.9, 1, false },
-        { 1, 0.05, charley, 3, 0.5, 2, true },    // a kick with no low end
+        { 1, 0.05, charley, 3, 0.5, 2, true }, // a kick with no low end
         { 1, 0.12, charley, 1, 0.9, 1, false },
         { 5, 0.11, incertain, 14, 0.35, 2, true },
         { 3, 0.51, charley, 3, 0.5, 2, true },
         { 3, 0.5, incertain, 3, 0.9, 1, false },
         { 6, 0.71, charley, 3, 0.5, 2, true },
         { 6, 0.7, charley, 6, 0.9, 1, false },
-        { 2, 0.95, charley, 2, 0.9, 1, false },   // other families are never overruled
+        { 2, 0.95, charley, 2, 0.9, 1, false }, // other families are never overruled
     };
     for (const auto& c : cas)
     {
@@ -191,13 +217,16 @@ TEST (Reconnaissance, Coups)
 
     // The quota runs out inside a bin: that bin contributes its mean level.
     double n2[nbCasesHisto] {}, e2[nbCasesHisto] {};
-    n2[100] = 39; e2[100] = 39e-3;
-    n2[110] = 1;  e2[110] = 1e-2;
+    n2[100] = 39;
+    e2[100] = 39e-3;
+    n2[110] = 1;
+    e2[110] = 1e-2;
     EXPECT_NEAR (mesurerCoups (n2, e2, -30.0), 10 * std::log10 (((1e-2 + 1e-3) / 2) / (49e-3 / 40)), 1e-9);
 
     // A steady level has no punch; no blocks, or no threshold, gives 0.
     double n3[nbCasesHisto] {}, e3[nbCasesHisto] {};
-    n3[100] = 500; e3[100] = 0.5;
+    n3[100] = 500;
+    e3[100] = 0.5;
     EXPECT_NEAR (mesurerCoups (n3, e3, -30.0), 0.0, 1e-12);
     double n4[nbCasesHisto] {}, e4[nbCasesHisto] {};
     EXPECT_EQ (mesurerCoups (n4, e4, -30.0), 0.0);

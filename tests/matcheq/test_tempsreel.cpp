@@ -21,8 +21,17 @@ double lisse (double p) { return (3.0 - 2.0 * p) * p * p; }
 
 TEST (TempsReel, IntactAvantLaPremiereCorrection)
 {
-    const struct { float amount; bool bypass; } cas[] = {
-        { 0.0f, false }, { 0.5f, false }, { 2.0f, false }, { 5.0f, true }, { -1.0f, false }, { nonNombre, true },
+    const struct
+    {
+        float amount;
+        bool bypass;
+    } cas[] = {
+        { 0.0f, false },
+        { 0.5f, false },
+        { 2.0f, false },
+        { 5.0f, true },
+        { -1.0f, false },
+        { nonNombre, true },
     };
     for (const auto& c : cas)
     {
@@ -41,12 +50,24 @@ TEST (TempsReel, BandesSelonLaFrequence)
 {
     // Bells at or above the band limit never run: with only them in the design the sound
     // passes unchanged once the correction is in force.
-    const struct { double fs; double frequence; int bandes; } cas[] = {
-        { 1.0, 48000, 29 }, { 1000.0, 48000, 29 }, { 8000, 8000, 22 }, { 22050, 22050, 26 },
-        { 32000, 32000, 28 }, { 44100, 44100, 29 }, { 768000, 768000, 29 },
+    const struct
+    {
+        double fs;
+        double frequence;
+        int bandes;
+    } cas[] = {
+        { 1.0, 48000, 29 },
+        { 1000.0, 48000, 29 },
+        { 8000, 8000, 22 },
+        { 22050, 22050, 26 },
+        { 32000, 32000, 28 },
+        { 44100, 44100, 29 },
+        { 768000, 768000, 29 },
         // Rates no host can mean: fades, glides and the bypass ramp would never advance.
-        { std::numeric_limits<double>::infinity(), 48000, 29 }, { std::numeric_limits<double>::quiet_NaN(), 48000, 29 },
-        { 768001, 48000, 29 }, { 1.0e12, 48000, 29 },
+        { std::numeric_limits<double>::infinity(), 48000, 29 },
+        { std::numeric_limits<double>::quiet_NaN(), 48000, 29 },
+        { 768001, 48000, 29 },
+        { 1.0e12, 48000, 29 },
     };
     for (const auto& c : cas)
     {
@@ -80,7 +101,13 @@ TEST (TempsReel, RetourExactAuSon)
 {
     // Bypass held a little more than 30 ms, or Amount 0 once its glide has ended, gives the
     // input back bit for bit whatever the correction and its compensation.
-    const struct { const char* nom; float amount; bool bypass; int attente; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        float amount;
+        bool bypass;
+        int attente;
+    } cas[] = {
         { "bypass", 1.5f, true, 1500 },
         { "amount 0", 0.0f, false, 48000 },
     };
@@ -197,7 +224,11 @@ TEST (TempsReel, DecoupageEnMorceauxDe32)
 {
     // A block is cut into chunks of 32 from its start: the same audio in blocks cut on the
     // same boundaries gives the same output bit for bit, glides and fades included.
-    const struct { int bloc; std::vector<int> morceaux; } cas[] = {
+    const struct
+    {
+        int bloc;
+        std::vector<int> morceaux;
+    } cas[] = {
         { 100, { 32, 32, 32, 4 } },
         { 4096, std::vector<int> (128, 32) },
     };

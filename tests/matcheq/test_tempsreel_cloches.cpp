@@ -48,8 +48,14 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
     gains[23] = 6.0f;
     gains[27] = -6.0f;
 
-    const struct { const char* nom; NoyauCloches noyau; } noyaux[] = {
-        { "base", noyauDeBase() }, { "AVX2", noyauAvx2() }, { "AVX-512", noyauAvx512() },
+    const struct
+    {
+        const char* nom;
+        NoyauCloches noyau;
+    } noyaux[] = {
+        { "base", noyauDeBase() },
+        { "AVX2", noyauAvx2() },
+        { "AVX-512", noyauAvx512() },
     };
     for (const auto& noyau : noyaux)
     {

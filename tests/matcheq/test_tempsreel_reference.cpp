@@ -340,7 +340,12 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
 TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
 {
     const Ecarts exacte {}, fusionnee { 4, 1e-9 };
-    const struct { const char* nom; NoyauCloches noyau; Ecarts tolerance; } noyaux[] = {
+    const struct
+    {
+        const char* nom;
+        NoyauCloches noyau;
+        Ecarts tolerance;
+    } noyaux[] = {
         { "base", noyauDeBase(), exacte },
         { "AVX2", noyauAvx2(), fusionnee },
         { "AVX-512", noyauAvx512(), fusionnee },

@@ -209,7 +209,13 @@ TEST (Travailleur, PhasesEtSpectreEnDirect)
 
 TEST (Travailleur, NomDePiste)
 {
-    const struct { const char* nom; int famille; int source; bool note; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        int famille;
+        int source;
+        bool note;
+    } cas[] = {
         { "Kick 01", 1, 1, false },
         { "Hi-Hat", 5, 2, true }, // a hi-hat that is all low end: the sound wins
         { "", 5, 2, false },
@@ -290,14 +296,19 @@ TEST (Travailleur, ChangementsDeReglages)
     Reglages reglages (m);
     ecouterJusquAuBout (banc);
 
-    const struct { float famille, cible, pente; bool refait; int familleAttendue, cibleAttendue; } etapes[] = {
-        { 0, 0, -5.0f, false, 0, 0 },      // the slope only matters for the free target
+    const struct
+    {
+        float famille, cible, pente;
+        bool refait;
+        int familleAttendue, cibleAttendue;
+    } etapes[] = {
+        { 0, 0, -5.0f, false, 0, 0 }, // the slope only matters for the free target
         { 0, 3, -5.0f, true, 0, 3 },
-        { 0, 3, -5.0005f, false, 0, 3 },   // within 0.001 dB/oct
+        { 0, 3, -5.0005f, false, 0, 3 }, // within 0.001 dB/oct
         { 0, 3, -5.5f, true, 0, 3 },
-        { 0, 3, -20.0f, true, 0, 3 },      // read as −9
-        { 0, 3, -30.0f, false, 0, 3 },     // still −9
-        { 2.5f, 3, -30.0f, true, 3, 3 },   // halves round away from zero
+        { 0, 3, -20.0f, true, 0, 3 },    // read as −9
+        { 0, 3, -30.0f, false, 0, 3 },   // still −9
+        { 2.5f, 3, -30.0f, true, 3, 3 }, // halves round away from zero
         { 3.4f, 3, -30.0f, false, 3, 3 },
         { 40, 3, -30.0f, true, 13, 3 },
         { 13, 7, -30.0f, false, 13, 3 },

@@ -70,7 +70,13 @@ TEST (TravailleurProprietes, PasDeBruitDeFondSansAssezDeTramesCalmesAuDessusDe11
     // None is learned from a quiet gap too short to hold eight analysis frames (about 0.7 s),
     // nor from quiet passages below −115 dB, nor from passages less than 8 dB under the
     // threshold of sound (20 dB under the sound's mean power, the gaps included).
-    const struct { const char* nom; std::function<bool (double)> calme; double niveau; bool bruit; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        std::function<bool (double)> calme;
+        double niveau;
+        bool bruit;
+    } cas[] = {
         { "one gap of 0.4 s", [] (double t) { return t >= 5.0 && t < 5.4; }, std::pow (10.0, -32.0 / 20.0), false },
         { "one gap of 1.5 s", [] (double t) { return t >= 5.0 && t < 6.5; }, std::pow (10.0, -32.0 / 20.0), true },
         { "gaps at −117 dB", [] (double t) { return std::fmod (t, 3.0) >= 2.0; }, std::pow (10.0, (-117.0 + 10.8) / 20.0), false },
@@ -97,7 +103,12 @@ TEST (TravailleurProprietes, LargeurStereoEnFinDEcoute)
     // exact anti-phase pair has no mid at all and reads 0. Quiet passages do not count.
     using Paire = std::pair<float, float>;
     const auto paire = [] (double gauche, double droite) { return Paire ((float) gauche, (float) droite); };
-    const struct { const char* nom; aideEcoute::Source source; double largeur, tolerance; } cas[] = {
+    const struct
+    {
+        const char* nom;
+        aideEcoute::Source source;
+        double largeur, tolerance;
+    } cas[] = {
         { "mono", [a = kit::Alea (1u), paire] (std::uint64_t) mutable { const double x = a.blanc(); return paire (x, x); }, 0.0, 1e-9 },
         { "unrelated", [a = kit::Alea (2u), b = kit::Alea (3u), paire] (std::uint64_t) mutable { return paire (a.blanc(), b.blanc()); }, 1.0, 0.03 },
         { "right = left / 2", [a = kit::Alea (4u), paire] (std::uint64_t) mutable { const double x = a.blanc(); return paire (x, 0.5 * x); }, 1.0 / 9.0, 1e-4 },

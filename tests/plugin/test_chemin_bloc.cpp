@@ -59,8 +59,15 @@ void raw (MatchProcessor& p, const char* id, float valeur)
 
 TEST (CheminBloc, SeuilDuBypass)
 {
-    const struct { float valeur; bool bypass; } cas[] = {
-        { 0.0f, false }, { 0.5f, false }, { 0.51f, true }, { 1.0f, true },
+    const struct
+    {
+        float valeur;
+        bool bypass;
+    } cas[] = {
+        { 0.0f, false },
+        { 0.5f, false },
+        { 0.51f, true },
+        { 1.0f, true },
     };
     for (const auto& c : cas)
     {
@@ -76,9 +83,17 @@ TEST (CheminBloc, SeuilDuBypass)
 
 TEST (CheminBloc, FacteurAmountBorne)
 {
-    const struct { float valeur; double facteur; } cas[] = {
-        { 200.0f, 2.0 }, { 250.0f, 2.0 }, { -10.0f, 0.0 }, { 73.5f, (double) (73.5f / 100.0f) },
-        { 0.0f, 0.0 }, { std::numeric_limits<float>::quiet_NaN(), 0.0 },
+    const struct
+    {
+        float valeur;
+        double facteur;
+    } cas[] = {
+        { 200.0f, 2.0 },
+        { 250.0f, 2.0 },
+        { -10.0f, 0.0 },
+        { 73.5f, (double) (73.5f / 100.0f) },
+        { 0.0f, 0.0 },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0 },
     };
     for (const auto& c : cas)
     {
@@ -97,8 +112,16 @@ TEST (CheminBloc, CanauxTransmis)
 {
     // Mono: one channel reaches the engine (both rings get it). Stereo: two. A buffer with
     // more channels than inputs has the extra ones cleared and left out.
-    const struct { bool mono; int canauxTampon; int traites; } cas[] = {
-        { true, 1, 1 }, { true, 2, 1 }, { false, 2, 2 }, { false, 3, 2 },
+    const struct
+    {
+        bool mono;
+        int canauxTampon;
+        int traites;
+    } cas[] = {
+        { true, 1, 1 },
+        { true, 2, 1 },
+        { false, 2, 2 },
+        { false, 3, 2 },
     };
     for (const auto& c : cas)
     {

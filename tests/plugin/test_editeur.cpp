@@ -148,8 +148,15 @@ TEST_F (Editeur, PremierChoixDeFamilleMontreCeQueAutoAReconnu)
     EXPECT_EQ (c.listeFamille.getItemText (0), "Auto");
     EXPECT_EQ (c.listeFamille.getText(), "Auto");
 
-    const struct { int reconnue; const char* texte; } cas[] = {
-        { 6, "Auto · Voix" }, { 14, "Auto · Instrument (pas sûr)" }, { 1, "Auto · Kick" }, { 22, "Auto · ?" },
+    const struct
+    {
+        int reconnue;
+        const char* texte;
+    } cas[] = {
+        { 6, "Auto · Voix" },
+        { 14, "Auto · Instrument (pas sûr)" },
+        { 1, "Auto · Kick" },
+        { 22, "Auto · ?" },
     };
     for (const auto& k : cas)
     {
@@ -207,7 +214,14 @@ TEST_F (Editeur, CourbesAffichees)
     auto& c = ouvrir();
     const auto f200 = [] (int i) { return 20.0 * std::pow (1000.0, i / 199.0); };
 
-    struct Cas { const char* quoi; double fs; int bande; float gain; float facteur; };
+    struct Cas
+    {
+        const char* quoi;
+        double fs;
+        int bande;
+        float gain;
+        float facteur;
+    };
     const Cas cas[] = {
         { "1 kHz +6 dB à 100 %", 48000.0, 16, 6.0f, 1.0f },
         { "même bande à 50 %", 48000.0, 16, 6.0f, 0.5f },
@@ -276,12 +290,18 @@ TEST_F (Editeur, RecalculeSeulementQuandQuelqueChoseABouge)
     valeursAudio (1.0f, -1.0f, 1.0f);
     publier (instantaneAppris (6, 16, 6.0f), 2);
     c.tic();
-    const float crete = c.vue.reponse[113];  // 1010 Hz
+    const float crete = c.vue.reponse[113]; // 1010 Hz
     ASSERT_GT (crete, 5.0f);
 
     // Each case draws the 6 dB bell, then puts a 3 dB bell into the snapshot and changes one
     // watched value, or nothing, or too little to matter.
-    const struct { const char* quoi; float facteur, compensation, fondu; int generation, coeurFin; bool recalcul; } cas[] = {
+    const struct
+    {
+        const char* quoi;
+        float facteur, compensation, fondu;
+        int generation, coeurFin;
+        bool recalcul;
+    } cas[] = {
         { "rien", 1.0f, -1.0f, 1.0f, 0, 48, false },
         { "facteur +0,00005", 1.00005f, -1.0f, 1.0f, 0, 48, false },
         { "compensation +0,0005 dB", 1.0f, -0.9995f, 1.0f, 0, 48, false },
@@ -335,7 +355,7 @@ TEST_F (Editeur, HautDeLEchelleParPasDeSixDb)
     // The live spectrum wins over the learned one; points at −190 dB or below are ignored.
     inst.aDirect = true;
     inst.direct.fill (-300.0f);
-    inst.direct[10] = -6.0f;  // ceil((−6 + 4) / 6) × 6 = 0 dB
+    inst.direct[10] = -6.0f; // ceil((−6 + 4) / 6) × 6 = 0 dB
     inst.direct[11] = -190.0f;
     publier (inst);
     c.tic();
@@ -346,7 +366,7 @@ TEST_F (Editeur, HautDeLEchelleParPasDeSixDb)
     // Only positive parts of the correction raise the top.
     inst.cloches.gains[16] = 6.0f;
     inst.direct.fill (-300.0f);
-    const int p1k = 34;  // 1016 Hz
+    const int p1k = 34; // 1016 Hz
     inst.direct[(size_t) p1k] = -12.0f;
     publier (inst, 4);
     valeursAudio (1.0f);
@@ -367,7 +387,10 @@ TEST_F (Editeur, TailleBorneeAuRapportFixe)
 {
     auto& c = ouvrir();
     EXPECT_TRUE (editeur->isResizable());
-    const struct { int l, h; } demandes[] = { { 3000, 3000 }, { 100, 100 }, { 1380, 1002 }, { 1200, 500 }, { 700, 1300 }, { 920, 668 } };
+    const struct
+    {
+        int l, h;
+    } demandes[] = { { 3000, 3000 }, { 100, 100 }, { 1380, 1002 }, { 1200, 500 }, { 700, 1300 }, { 920, 668 } };
     for (const auto& d : demandes)
     {
         editeur->setBoundsConstrained ({ 0, 0, d.l, d.h });
@@ -413,7 +436,7 @@ TEST_F (Editeur, FermerEtRouvrirRepartDeZero)
     auto& c = ouvrir();
     EXPECT_EQ (c.generationVue, 2);
     EXPECT_GT (c.vue.reponse[113], 5.0f);
-    EXPECT_FLOAT_EQ (c.grapheSpectre.hautDb, 6.0f);  // ceil((−5 + 6 + 4) / 6) × 6
+    EXPECT_FLOAT_EQ (c.grapheSpectre.hautDb, 6.0f); // ceil((−5 + 6 + 4) / 6) × 6
 }
 
 TEST_F (Editeur, ReecouterDemandeUneSeuleFois)

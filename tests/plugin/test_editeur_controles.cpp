@@ -104,7 +104,14 @@ TEST_F (Molette_, DoubleClicPendantLeGlisserResteDansLeMemeGeste)
 
 TEST_F (Molette_, MoletteDeLaSourisEtFleches)
 {
-    struct Cas { const char* quoi; float depart; std::function<bool (Molette&)> action; float attendu; bool geste; };
+    struct Cas
+    {
+        const char* quoi;
+        float depart;
+        std::function<bool (Molette&)> action;
+        float attendu;
+        bool geste;
+    };
     const auto roue = [] (float delta, bool inverse, ModifierKeys mods = {}) {
         return [=] (Molette& m) {
             juce::MouseWheelDetails d {};
@@ -194,7 +201,14 @@ TEST_F (Molette_, UnCurseurPourLesTechnologiesDAssistance)
     }
 
     // Setting it, by value, by text or by one step, is one complete gesture.
-    struct Cas { const char* quoi; float depart; std::function<void()> action; float attendu; bool geste; };
+    struct Cas
+    {
+        const char* quoi;
+        float depart;
+        std::function<void()> action;
+        float attendu;
+        bool geste;
+    };
     const Cas cas[] = {
         { "valeur", 50, [&] { valeur->setValue (137.5); }, 137.5f, true },
         { "texte", 50, [&] { valeur->setValueAsString ("75 %"); }, 75, true },
@@ -246,7 +260,11 @@ TEST_F (Interrupteur_, BasculeALAppuiEnUnGesteComplet)
 
 TEST_F (Interrupteur_, EspaceEtEntreeBasculentSansModificateur)
 {
-    const struct { KeyPress touche; bool bascule; } cas[] = {
+    const struct
+    {
+        KeyPress touche;
+        bool bascule;
+    } cas[] = {
         { KeyPress (KeyPress::spaceKey), true },
         { KeyPress (KeyPress::returnKey), true },
         { KeyPress (KeyPress::spaceKey, ModifierKeys::shiftModifier, 0), false },
@@ -332,9 +350,21 @@ TEST (Controles, DessinDeLaMolette)
 
 TEST (Controles, Virgule)
 {
-    const struct { float valeur; int decimales; const char* texte; } cas[] = {
-        { 2.345f, 1, "2,3" }, { -0.04f, 1, "0,0" }, { -0.06f, 1, "-0,1" }, { 12.0f, 0, "12" },
-        { -9.0f, 0, "-9" }, { 0.3f, 0, "0" }, { -0.3f, 0, "0" }, { 2.4f, 1, "2,4" }, { 10.25f, 2, "10,25" },
+    const struct
+    {
+        float valeur;
+        int decimales;
+        const char* texte;
+    } cas[] = {
+        { 2.345f, 1, "2,3" },
+        { -0.04f, 1, "0,0" },
+        { -0.06f, 1, "-0,1" },
+        { 12.0f, 0, "12" },
+        { -9.0f, 0, "-9" },
+        { 0.3f, 0, "0" },
+        { -0.3f, 0, "0" },
+        { 2.4f, 1, "2,4" },
+        { 10.25f, 2, "10,25" },
     };
     for (const auto& c : cas)
         EXPECT_EQ (virgule (c.valeur, c.decimales), juce::String (c.texte)) << c.valeur << " / " << c.decimales;

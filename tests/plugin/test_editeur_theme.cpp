@@ -103,7 +103,11 @@ TEST (Look, BoutonEtListeDessines)
         return std::pair { image.getPixelAt (56, 16), image.getPixelAt (56, 0) };
     };
     // Pressed wins over hovered; the outline is pink in both states.
-    const struct { bool survol, enfonce; juce::Colour fond, bord; } cas[] = {
+    const struct
+    {
+        bool survol, enfonce;
+        juce::Colour fond, bord;
+    } cas[] = {
         { false, false, SOMBRE.bouton, SOMBRE.contourBouton },
         { true, false, SOMBRE.boutonSurvol, SOMBRE.rose },
         { true, true, SOMBRE.boutonEnfonce, SOMBRE.rose },

@@ -112,7 +112,9 @@ TEST (Etat, FichierDeReferenceOctetPourOctet)
         MatchProcessor p;
         const auto ecrit = sauver (p);
         const auto attendu = reference ("etat_vide.bin");
-        EXPECT_TRUE (ecrit == attendu) << "written:\n" << texte (ecrit) << "\nexpected:\n" << texte (attendu);
+        EXPECT_TRUE (ecrit == attendu) << "written:\n"
+                                       << texte (ecrit) << "\nexpected:\n"
+                                       << texte (attendu);
     }
     {
         MatchProcessor p;
@@ -120,7 +122,9 @@ TEST (Etat, FichierDeReferenceOctetPourOctet)
         publier (p, profilConnu());
         const auto ecrit = sauver (p);
         const auto attendu = reference ("etat_appris.bin");
-        EXPECT_TRUE (ecrit == attendu) << "written:\n" << texte (ecrit) << "\nexpected:\n" << texte (attendu);
+        EXPECT_TRUE (ecrit == attendu) << "written:\n"
+                                       << texte (ecrit) << "\nexpected:\n"
+                                       << texte (attendu);
     }
 }
 
@@ -251,7 +255,12 @@ TEST (Etat, RegleDeLecture)
     const auto rien = matcheq::Appris {};
     auto nonAppris = [rien] (matcheq::Appris& a) { a = rien; };
 
-    const struct { const char* cas; Modif modif; Attente attente; } cas[] = {
+    const struct
+    {
+        const char* cas;
+        Modif modif;
+        Attente attente;
+    } cas[] = {
         { "reconnue 20", attribut ("reconnue", "20"), [] (auto& a) { a.reconnue = 14; } },
         { "reconnue 0", attribut ("reconnue", "0"), [] (auto& a) { a.reconnue = 1; } },
         { "reconnue missing", attribut ("reconnue", nullptr), [] (auto& a) { a.reconnue = 14; } },
@@ -343,7 +352,11 @@ TEST (Etat, BlocRefuseNeChangeRien)
     };
     auto autreMagie = valide;
     static_cast<char*> (autreMagie.getData())[3] = '?';
-    const struct { const char* cas; juce::MemoryBlock bloc; } cas[] = {
+    const struct
+    {
+        const char* cas;
+        juce::MemoryBlock bloc;
+    } cas[] = {
         { "empty", juce::MemoryBlock() },
         { "8 bytes", juce::MemoryBlock (valide.getData(), 8) },
         { "wrong magic", autreMagie },
@@ -356,16 +369,19 @@ TEST (Etat, BlocRefuseNeChangeRien)
         // Documents that would exhaust the parser's stack, hang it, or make the framework
         // allocate gigabytes: our states never look like this.
         { "deep nesting", [] {
-              std::string xml = "<NUVEL>";
-              for (int i = 0; i < 100000; ++i) xml += "<a>";
-              for (int i = 0; i < 100000; ++i) xml += "</a>";
-              return envelopper (xml + "</NUVEL>");
-          }() },
+             std::string xml = "<NUVEL>";
+             for (int i = 0; i < 100000; ++i)
+                 xml += "<a>";
+             for (int i = 0; i < 100000; ++i)
+                 xml += "</a>";
+             return envelopper (xml + "</NUVEL>");
+         }() },
         { "too many elements", [] {
-              std::string xml = "<NUVEL>";
-              for (int i = 0; i < 300; ++i) xml += "<PARAM id=\"amount\" value=\"75\"/>";
-              return envelopper (xml + "</NUVEL>");
-          }() },
+             std::string xml = "<NUVEL>";
+             for (int i = 0; i < 300; ++i)
+                 xml += "<PARAM id=\"amount\" value=\"75\"/>";
+             return envelopper (xml + "</NUVEL>");
+         }() },
         { "processing instruction before text", envelopper ("<?xml version=\"1.0\"?> <NUVEL><?x?>a</NUVEL>") },
         { "self-referencing entity", envelopper ("<!DOCTYPE NUVEL [<!ENTITY a \"x&a;\">]><NUVEL><PARAM id=\"amount\" value=\"&a;\"/></NUVEL>") },
         { "binary property of -1 bytes", envelopper ("<NUVEL><PARAM id=\"amount\" base64:value=\"-1.AAAA\"/></NUVEL>") },

@@ -17,7 +17,12 @@ TEST (GardeXml, CeQueLeParseurPeutLire)
         return s;
     };
 
-    const struct { const char* cas; std::string texte; bool accepte; } cas[] = {
+    const struct
+    {
+        const char* cas;
+        std::string texte;
+        bool accepte;
+    } cas[] = {
         { "a saved state", nuvel, true },
         { "leading white space", " \r\n\t" + nuvel, true },
         { "no declaration", "<NUVEL/>", true },

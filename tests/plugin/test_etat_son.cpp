@@ -32,7 +32,7 @@ public:
     {
         for (int i = 0; i < tampon.getNumSamples(); ++i)
             for (int c = 0; c < 2; ++c)
-                tampon.setSample (c, i, (float) sombre[c] (alea.blanc()));
+                tampon.setSample (c, i, (float) sombre[c](alea.blanc()));
     }
 
 private:

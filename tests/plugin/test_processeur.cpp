@@ -36,7 +36,13 @@ TEST (Processeur, ReponsesFixesAuHote)
 TEST (Processeur, ParametresDansLOrdreAvecLeursBornes)
 {
     MatchProcessor p;
-    const struct { const char* id; const char* nom; float min, max, defaut, pas; const char* label; } attendus[] = {
+    const struct
+    {
+        const char* id;
+        const char* nom;
+        float min, max, defaut, pas;
+        const char* label;
+    } attendus[] = {
         { ids::amount, "Amount", 0, 200, 50, 0.1f, "%" },
         { ids::bypass, "Bypass", 0, 1, 0, 1, "" },
         { ids::famille, "Famille", 0, 13, 0, 1, "" },
@@ -74,7 +80,12 @@ TEST (Processeur, ParametresDansLOrdreAvecLeursBornes)
 TEST (Processeur, ValeursEnTexte)
 {
     MatchProcessor p;
-    const struct { const char* id; float valeur; const char* texte; } cas[] = {
+    const struct
+    {
+        const char* id;
+        float valeur;
+        const char* texte;
+    } cas[] = {
         { ids::amount, 50.0f, "50 %" },
         { ids::amount, 12.5f, "12 %" },
         { ids::amount, 13.5f, "14 %" },
@@ -94,7 +105,12 @@ TEST (Processeur, ValeursEnTexte)
 TEST (Processeur, TextesEnValeur)
 {
     MatchProcessor p;
-    const struct { const char* id; const char* texte; float valeur; } cas[] = {
+    const struct
+    {
+        const char* id;
+        const char* texte;
+        float valeur;
+    } cas[] = {
         { ids::amount, "75 %", 75.0f },
         { ids::amount, "12,5", 12.5f },
         { ids::amount, "-20", 20.0f },
@@ -116,7 +132,11 @@ TEST (Processeur, DispositionsDeBus)
 {
     MatchProcessor p;
     using Set = juce::AudioChannelSet;
-    const struct { Set entree, sortie; bool accepte; } cas[] = {
+    const struct
+    {
+        Set entree, sortie;
+        bool accepte;
+    } cas[] = {
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::mono(), true },
         { Set::mono(), Set::stereo(), false },

@@ -27,7 +27,9 @@ TEST (ControleTempsReel, CompteCeQuIlDoitCompter)
         ::operator delete (p);
         void* volatile q = std::malloc (10);
         std::free (q);
-        { const std::lock_guard<std::mutex> g (mutex); }
+        {
+            const std::lock_guard<std::mutex> g (mutex);
+        }
         std::this_thread::yield();
     });
     EXPECT_EQ (surveillance.total.allocations, 2);

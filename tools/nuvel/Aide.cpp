@@ -116,7 +116,7 @@ std::string texteAide (juce::AudioProcessor& processeur)
             for (int i = 0; i < choix->choices.size(); ++i)
             {
                 const auto element = std::to_string (i) + " " + choix->choices[i].toStdString()
-                                   + (i + 1 < choix->choices.size() ? "," : "");
+                                     + (i + 1 < choix->choices.size() ? "," : "");
                 if (! rangee.empty() && juce::String::fromUTF8 ((rangee + " " + element).c_str()).length() > 62)
                 {
                     suite (rangee);

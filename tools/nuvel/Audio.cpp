@@ -18,7 +18,8 @@ std::string Formats::extensions() const
 Entree Formats::ouvrir (const std::string& chemin)
 {
     const auto nom = texte::guillemets (chemin);
-    struct stat s {};
+    struct stat s
+    {};
     if (::stat (chemin.c_str(), &s) != 0)
         throw Echec (Echec::fichier, "fichier introuvable : " + nom);
     if (S_ISDIR (s.st_mode))

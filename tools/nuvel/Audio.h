@@ -8,14 +8,14 @@
 /** The input file, opened once, and what the output copies from it. */
 struct Entree
 {
-    std::string chemin;                  ///< as typed
+    std::string chemin; ///< as typed
     std::unique_ptr<juce::AudioFormatReader> lecteur;
     juce::AudioFormat* format = nullptr; ///< owned by `Formats`
     std::string nomFormat;               ///< "WAV", "AIFF"…
     int canaux = 0;
     double frequence = 0;
     int bits = 0;
-    juce::int64 longueur = 0;            ///< in frames
+    juce::int64 longueur = 0; ///< in frames
 };
 
 /** The audio file formats this build of the framework reads and writes (WAV and AIFF, FLAC

@@ -10,9 +10,9 @@ namespace
 {
 using matcheq::nombres::pi;
 constexpr double fs = frequenceExemple;
-constexpr double tempo = 96.0;                 // beats per minute
-constexpr double temps = 60.0 / tempo;         // one beat, in seconds
-constexpr int mesures = 8;                     // 4/4 bars: 8 × 2.5 s = 20 s, plus a tail
+constexpr double tempo = 96.0;         // beats per minute
+constexpr double temps = 60.0 / tempo; // one beat, in seconds
+constexpr int mesures = 8;             // 4/4 bars: 8 × 2.5 s = 20 s, plus a tail
 constexpr double duree = mesures * 4 * temps + 4.0;
 
 /** A small deterministic noise source (xorshift32), the same everywhere. */
@@ -33,7 +33,7 @@ struct PasseBas
 {
     double a = 0, y = 0;
     explicit PasseBas (double coupure) : a (1.0 - std::exp (-2.0 * pi * coupure / fs)) {}
-    double operator()(double x) noexcept { return y += a * (x - y); }
+    double operator() (double x) noexcept { return y += a * (x - y); }
 };
 
 /** Adds `x` at sample `n`, panned between left (−1) and right (+1) at constant power. */

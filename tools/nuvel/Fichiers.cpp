@@ -104,7 +104,9 @@ std::string canonique (const std::string& chemin)
 
 bool memeFichier (const std::string& a, const std::string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb {};
     if (::stat (a.c_str(), &sa) == 0 && ::stat (b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return canonique (a) == canonique (b);
@@ -112,7 +114,8 @@ bool memeFichier (const std::string& a, const std::string& b)
 
 FichierProvisoire::FichierProvisoire (const std::string& destination) : cible (destination)
 {
-    struct stat s {};
+    struct stat s
+    {};
     if (::stat (cible.c_str(), &s) == 0 && S_ISDIR (s.st_mode))
         throw Echec (Echec::fichier, texte::guillemets (cible) + " est un dossier, pas un fichier");
 

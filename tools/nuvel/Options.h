@@ -10,17 +10,17 @@
 /** What the command line asks for. File names are kept as typed (UTF-8). */
 struct Options
 {
-    std::string entree;                  ///< the file to listen to and correct
-    std::string sortie;                  ///< -o: the corrected file
-    std::optional<std::string> nom;      ///< --nom: the track name a host would report
+    std::string entree;             ///< the file to listen to and correct
+    std::string sortie;             ///< -o: the corrected file
+    std::optional<std::string> nom; ///< --nom: the track name a host would report
     /** Parameter options, each with the value it sets (plain value, not normalised),
         in the order the host sees the parameters. */
     std::vector<std::pair<juce::RangedAudioParameter*, float>> reglages;
-    std::string etat;                    ///< --etat: where to save the state after learning
-    std::string depuisEtat;              ///< --depuis-etat: a saved state to start from
-    std::string image;                   ///< --image: PNG of the editor at the end
-    std::string rapport;                 ///< --rapport: the report as JSON
-    std::string exemple;                 ///< --exemple: write the built-in example there
+    std::string etat;       ///< --etat: where to save the state after learning
+    std::string depuisEtat; ///< --depuis-etat: a saved state to start from
+    std::string image;      ///< --image: PNG of the editor at the end
+    std::string rapport;    ///< --rapport: the report as JSON
+    std::string exemple;    ///< --exemple: write the built-in example there
     bool aide = false;
     bool version = false;
 };

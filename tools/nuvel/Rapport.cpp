@@ -41,7 +41,8 @@ std::string lufs (double l)
 /** The confidence words the editor shows beside a recognition. */
 std::string motConfiance (double c)
 {
-    return c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr" : "pas sûr, je corrige moins fort";
+    return c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr"
+                                        : "pas sûr, je corrige moins fort";
 }
 
 size_t largeurDe (const std::string& s)
@@ -132,7 +133,7 @@ std::string Rapport::texte() const
         reconnu += " — d'après le nom de la piste " + texte::guillemets (a.nom);
     else
         reconnu += " — au son (confiance " + std::to_string ((int) std::nearbyint (100.0 * a.confiance)) + " % : "
-                 + motConfiance (a.confiance) + ")";
+                   + motConfiance (a.confiance) + ")";
     ligne ("Instrument reconnu", reconnu);
     if (! a.note.empty())
         ligne ("Remarque", a.note);

@@ -13,12 +13,12 @@ struct Resultat
 {
     const Entree* entree = nullptr;
     std::string sortie;
-    std::string depuisEtat;          ///< the saved state the run started from, or empty
-    matcheq::Instantane instantane;  ///< the engine's snapshot after the render
+    std::string depuisEtat;         ///< the saved state the run started from, or empty
+    matcheq::Instantane instantane; ///< the engine's snapshot after the render
     Mesures mesures;
-    double secondesJouees = 0;       ///< of the file, while listening
-    double dureeEcoute = 0;          ///< wall-clock seconds of the listen (or restore)
-    double dureeRendu = 0;           ///< wall-clock seconds of the render
+    double secondesJouees = 0; ///< of the file, while listening
+    double dureeEcoute = 0;    ///< wall-clock seconds of the listen (or restore)
+    double dureeRendu = 0;     ///< wall-clock seconds of the render
 };
 
 /** The report: the recognition, the learned seconds, the 29 bell gains, the deviation from
@@ -39,7 +39,7 @@ public:
 private:
     MatchProcessor& processeur;
     const Resultat& r;
-    float facteur;                           ///< Amount in force, 1 = 100 %
+    float facteur; ///< Amount in force, 1 = 100 %
     float ecartAvant = 0, detailAvant = 0;
     float ecartApres = 0, detailApres = 0;
 };

@@ -24,8 +24,8 @@ namespace scenes
 /** A state of the editor, staged by `poser` on a fresh processor. */
 struct Scene
 {
-    const char* nom;                          ///< file name, without extension
-    const char* description;                  ///< what the picture should show
+    const char* nom;         ///< file name, without extension
+    const char* description; ///< what the picture should show
     std::function<void (MatchProcessor&)> poser;
 };
 
@@ -134,9 +134,9 @@ inline matcheq::Spectre direct (float (*niveau) (int, float), float brillance)
 /** What the host and the audio thread would have set around the snapshot. */
 struct Reglages
 {
-    bool ecoute = false;    ///< the engine is listening
-    float fondu = 1.0f;     ///< cross-fade progress of the newest curve
-    float amount = 50.0f;   ///< the "amount" parameter, %
+    bool ecoute = false;  ///< the engine is listening
+    float fondu = 1.0f;   ///< cross-fade progress of the newest curve
+    float amount = 50.0f; ///< the "amount" parameter, %
     bool bypass = false;
     int famille = matcheq::familles::automatique; ///< the "famille" parameter's index
 };
