@@ -24,9 +24,6 @@ using kit::spectrePlat;
 
 namespace
 {
-/** Index of the grid point nearest to `f` Hz. */
-int point (double f) { return (int) std::lround (6.0 * std::log2 (f / 20.0)); }
-
 /** The summed dB response of the fitted bells at `f`. */
 double reponse (const Cloches& c, double f)
 {
@@ -295,7 +292,9 @@ TEST (ConceptionProprietes, AlignementDeSonieNeutreEtBienPlace)
             plusHaut = std::max (plusHaut, ecart);
             EXPECT_GE (ecart, 0.0) << f;
             if (f < c.renfortBas * std::pow (2.0, -1.0 / 3.0) || f > c.renfortHaut * std::pow (2.0, 1.0 / 3.0))
+            {
                 EXPECT_EQ (ecart, 0.0) << f;
+            }
         }
         EXPECT_GT (plusHaut, 0.3);
     }

@@ -61,8 +61,12 @@ TEST (TravailleurProprietes, LeBruitDeFondSEntendDansLesPassagesCalmes)
     ASSERT_TRUE (a.aBruit);
     EXPECT_NEAR (ecartMoyen (a.bruit, a.spectre), -32.0, 1.5);
     for (int p = 0; p < matcheq::nbPoints; ++p)
+    {
         if (matcheq::frequencePoint (p) >= 100.0 && matcheq::frequencePoint (p) <= 10000.0)
+        {
             EXPECT_NEAR (a.bruit[(size_t) p] - a.spectre[(size_t) p], -32.0, 3.0) << matcheq::frequencePoint (p);
+        }
+    }
 }
 
 TEST (TravailleurProprietes, PasDeBruitDeFondSansAssezDeTramesCalmesAuDessusDe115dB)
@@ -91,8 +95,10 @@ TEST (TravailleurProprietes, PasDeBruitDeFondSansAssezDeTramesCalmesAuDessusDe11
         ASSERT_TRUE (a.appris);
         EXPECT_EQ (a.aBruit, c.bruit);
         if (! c.bruit)
+        {
             for (float v : a.bruit)
                 EXPECT_EQ (v, matcheq::niveauVide);
+        }
     }
 }
 
