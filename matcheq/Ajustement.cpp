@@ -1,6 +1,7 @@
 #include "Conception.h"
 
 #include "ModeleCloche.h"
+#include "Systeme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace matcheq
 namespace
 {
 constexpr double gainMin = -15.0, gainMax = 12.0;
-constexpr double pivotMin = 1e-12;
 
 /** The curve's value at grid position u (6 · log2(f/20)), linear between points. */
 double interpoler (const Spectre& courbe, double u) noexcept
@@ -22,52 +22,6 @@ double interpoler (const Spectre& courbe, double u) noexcept
     return courbe[(size_t) j] * (1.0 - t) + courbe[(size_t) j + 1] * t;
 }
 
-/** Solves h · δ = g (n unknowns, h row-major, both overwritten) by Gaussian elimination
-        with partial pivoting; an unknown whose pivot vanishes gets a step of 0. */
-void resoudre (std::vector<double>& h, std::vector<double>& g, std::vector<double>& delta, int n)
-{
-    std::vector<char> nul ((size_t) n, 0);
-    const auto at = [&] (int r, int c) -> double& { return h[(size_t) (r * n + c)]; };
-    for (int c = 0; c < n; ++c)
-    {
-        int pivot = c;
-        for (int r = c + 1; r < n; ++r)
-            if (std::abs (at (r, c)) > std::abs (at (pivot, c)))
-                pivot = r;
-        if (pivot != c)
-        {
-            for (int k = 0; k < n; ++k)
-                std::swap (at (c, k), at (pivot, k));
-            std::swap (g[(size_t) c], g[(size_t) pivot]);
-        }
-        if (std::abs (at (c, c)) < pivotMin)
-        {
-            nul[(size_t) c] = 1;
-            continue;
-        }
-        for (int r = c + 1; r < n; ++r)
-        {
-            const double facteur = at (r, c) / at (c, c);
-            if (facteur == 0.0)
-                continue;
-            for (int k = c; k < n; ++k)
-                at (r, k) -= facteur * at (c, k);
-            g[(size_t) r] -= facteur * g[(size_t) c];
-        }
-    }
-    for (int c = n - 1; c >= 0; --c)
-    {
-        if (nul[(size_t) c])
-        {
-            delta[(size_t) c] = 0.0;
-            continue;
-        }
-        double somme = g[(size_t) c];
-        for (int k = c + 1; k < n; ++k)
-            somme -= at (c, k) * delta[(size_t) k];
-        delta[(size_t) c] = somme / at (c, c);
-    }
-}
 } // namespace
 
 Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
@@ -160,7 +114,7 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
             g[(size_t) k] -= 0.002 * lambda * gains[(size_t) k];
         }
 
-        resoudre (h, g, delta, nb);
+        resoudreSysteme (h.data(), g.data(), delta.data(), nb);
         for (int k = 0; k < nb; ++k)
             gains[(size_t) k] = std::clamp (gains[(size_t) k] + delta[(size_t) k], gainMin, gainMax);
     }

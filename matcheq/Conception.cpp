@@ -4,6 +4,7 @@
 #include "Cibles.h"
 #include "Grille.h"
 #include "Profil.h"
+#include "Systeme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace matcheq
 namespace
 {
 constexpr double plafondBoost = 6.0, plancherCoupe = -9.0; // per point at Amount 100 %
-constexpr double pivotMin = 1e-12;
 
 bool present (double niveau) noexcept { return niveau > seuilVide; }
 
@@ -41,47 +41,24 @@ double inclinaisonCible (int cible, float pente) noexcept
     return p < bas ? bas - rose : std::min (p, haut) - rose;
 }
 
-/** Weighted least-squares parabola p0 + p1·x + p2·x² through (x, y), by Gauss–Jordan
-        elimination with partial pivoting; a coefficient whose pivot vanishes is 0. */
+/** Weighted least-squares parabola p0 + p1·x + p2·x² through (x, y), from its normal
+    equations; a coefficient whose pivot vanishes is 0. */
 std::array<double, 3> parabole (const double* x, const double* y, const double* poids, int n) noexcept
 {
-    double m[3][4] {};
+    double h[3 * 3] {}, g[3] {};
     for (int i = 0; i < n; ++i)
     {
         const double puissances[3] = { 1.0, x[i], x[i] * x[i] };
         for (int r = 0; r < 3; ++r)
         {
             for (int c = 0; c < 3; ++c)
-                m[r][c] += poids[i] * puissances[r] * puissances[c];
-            m[r][3] += poids[i] * puissances[r] * y[i];
+                h[r * 3 + c] += poids[i] * puissances[r] * puissances[c];
+            g[r] += poids[i] * puissances[r] * y[i];
         }
     }
-
-    bool nul[3] {};
-    for (int c = 0; c < 3; ++c)
-    {
-        int pivot = c;
-        for (int r = c + 1; r < 3; ++r)
-            if (std::abs (m[r][c]) > std::abs (m[pivot][c]))
-                pivot = r;
-        std::swap (m[c], m[pivot]);
-        if (std::abs (m[c][c]) < pivotMin)
-        {
-            nul[c] = true;
-            continue;
-        }
-        const double inverse = 1.0 / m[c][c];
-        for (int k = c; k < 4; ++k)
-            m[c][k] *= inverse;
-        for (int r = 0; r < 3; ++r)
-            if (r != c && m[r][c] != 0.0)
-            {
-                const double facteur = m[r][c];
-                for (int k = c; k < 4; ++k)
-                    m[r][k] -= facteur * m[c][k];
-            }
-    }
-    return { nul[0] ? 0.0 : m[0][3], nul[1] ? 0.0 : m[1][3], nul[2] ? 0.0 : m[2][3] };
+    std::array<double, 3> p {};
+    resoudreSysteme (h, g, p.data(), 3);
+    return p;
 }
 
 /** The design of the curve on the grid, before any frozen curve is
