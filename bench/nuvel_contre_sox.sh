@@ -5,7 +5,7 @@
 # Prints hyperfine's table and the ratio nuvel / sox (below 1: nuvel is faster).
 #
 #   bash bench/nuvel_contre_sox.sh [path/to/nuvel] [runs]
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/commun.sh" || exit 1
 nuvel="$(cd "$appel" && realpath "${1:-$racine/build/release/tools/nuvel/nuvel}")"
 essais="${2:-10}"
 [ -x "$nuvel" ] || { echo "nuvel introuvable : $nuvel (cmake --build build/release --target nuvel)" >&2; exit 1; }

@@ -50,7 +50,6 @@ int entierBorne (double x, int bas, int haut) noexcept
 
 void Analyse::preparer (double fs)
 {
-    frequenceAnalyse = fs;
     // About 170 ms per analysis frame at every rate.
     const double octaves = std::round (std::log2 (fs / 48000.0));
     const int n = octaves <= 0 ? 8192 : (octaves == 1 ? 16384 : 32768);
@@ -121,6 +120,8 @@ void Analyse::preparer (double fs)
         }
     }
     debutsPoints[nbPoints] = (int) poidsBins.size();
+    // Last, so that a set-up cut short (out of memory) is done again at the next step.
+    frequenceAnalyse = fs;
 }
 
 void Analyse::reinitialiser() noexcept

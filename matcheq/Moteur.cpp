@@ -83,6 +83,8 @@ bool Moteur::attendreRepos (double secondes)
         travail.travailler();
         return true;
     }
+    if (! (secondes > 0.0)) // no time to wait (NaN included): the rendezvous would wait for ever
+        return false;
     return rendezVous.demanderEtAttendre (secondes);
 }
 

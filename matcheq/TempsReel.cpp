@@ -4,8 +4,8 @@
 #include <cmath>
 
 // The real-time equaliser: hand-off of a new correction, the chain of bells and the
-// loudness compensation. Nothing here locks, allocates or waits. The bells themselves run in `noyau` (NoyauCloches.h); this file
-// moves everything that changes once per chunk.
+// loudness compensation. Nothing here locks, allocates or waits. The bells themselves run in
+// `noyau` (NoyauCloches.h); this file moves everything that changes once per chunk.
 
 namespace matcheq
 {
@@ -104,14 +104,13 @@ void EgaliseurTempsReel::poserAffichage (float fondu, float facteur, float compe
 
 void EgaliseurTempsReel::lireGains (const TransmissionGains& transmission) noexcept
 {
-    GainsPublies publies;
-    const int g = transmission.lire (generationLue, publies);
+    const int g = transmission.lire (generationLue, recus);
     if (g == generationLue)
         return;
-    const float* const gains = publies.gains;
-    const float* const compensation = publies.compensation;
-    const float duree = publies.dureeFondu;
-    const int nbBandes = publies.nbBandes;
+    const float* const gains = recus.gains;
+    const float* const compensation = recus.compensation;
+    const float duree = recus.dureeFondu;
+    const int nbBandes = recus.nbBandes;
 
     // The new fade starts where the running one stands.
     const double p = fonduDuree > 0.0 ? fonduEcoule / fonduDuree : 1.0;

@@ -93,6 +93,8 @@ private:
     NoyauCloches noyau = noyauLePlusRapide();
 
     int generationLue = 0;
+    /** Where a published correction is copied to when the hand-off has a new one. */
+    GainsPublies recus;
     bool gainsRecus = false;
     float gainsDepart[nbCloches] {}, gainsCible[nbCloches] {};
     float compensationDepart[nbCompensations] {}, compensationCible[nbCompensations] {};

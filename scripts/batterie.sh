@@ -6,7 +6,7 @@
 #   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 # A failing stage does not stop the others.
 set +e
 bilan=()

@@ -1,5 +1,5 @@
 # The opening every script of the repository shares, sourced first thing:
-#     source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+#     source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 # Strict mode, the repository's root as working directory ($racine; the caller's directory stays
 # in $appel, for relative paths given on the command line), the compiler cache set up so that
 # any checkout of the repository shares it, and the number of cores ($coeurs).

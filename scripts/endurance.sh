@@ -9,7 +9,7 @@
 #   bash scripts/endurance.sh [minutes]        (default 10)
 #
 # NUVEL_BUILD chooses the build directory (default build/release, built here if needed).
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 minutes="${1:-10}"
 dossier="${NUVEL_BUILD:-build/release}"

@@ -3,7 +3,7 @@
 # example (a short mix of synthesised instruments, always the same) and corrects it. Writes into
 # out/exemple/ the example, the corrected file, the report as JSON, a picture of the editor and
 # the plug-in's saved state, then prints the report. Seconds once built.
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 bash scripts/installer-dependances.sh
 

@@ -8,7 +8,7 @@
 # Environment: NUVEL_FUZZ_BUILD (build directory, default build/fuzz). The corpus grows in
 # <build>/corpus-etat and is kept between runs; a failing input is written to <build>/ and
 # makes the script exit non-zero.
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 duree="${1:-60}"
 construction="${NUVEL_FUZZ_BUILD:-$racine/build/fuzz}"
 case "$construction" in /*) ;; *) construction="$appel/$construction" ;; esac

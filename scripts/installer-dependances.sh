@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and benchmark.
 # Idempotent: prints nothing and touches nothing when all packages are present.
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 paquets=(
   # build
@@ -13,7 +13,7 @@ paquets=(
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   lilv-utils sox xvfb x11-utils imagemagick fonts-dejavu-core
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format-14
   # benchmarks against peers
   lsp-plugins-lv2 hyperfine
 )

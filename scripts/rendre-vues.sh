@@ -4,7 +4,7 @@
 # for review by eye. No display needed.
 #
 #     bash scripts/rendre-vues.sh [dossier] [échelle]     (default: out/vues, 1)
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 bash scripts/installer-dependances.sh
 

@@ -3,7 +3,7 @@
 # by eye, into <dossier>/1x and <dossier>/2x. No display needed.
 #
 #     bash scripts/rendu-editeur.sh [dossier]     (default: out/editeur)
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 dossier="${1:-out/editeur}"
 case "$dossier" in /*) ;; *) dossier="$appel/$dossier" ;; esac
 

@@ -5,7 +5,7 @@
 # everything passed.
 #
 # scripts/batterie.sh runs this and then the sanitizer and fuzzing stages.
-source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 bash scripts/installer-dependances.sh
 

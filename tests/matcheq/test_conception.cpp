@@ -140,13 +140,19 @@ TEST (Conception, FamilleEtConfianceUtilisees)
         EXPECT_NEAR (r.etapes.facteurConfiance, c.facteur, 1e-12) << c.famille << " " << c.confiance;
 
         ASSERT_TRUE (r.courbe.valide);
-        // Away from the ends of the zone, where the correction fades out (measured on its own
-        // in ConceptionProprietes), the confidence scales the whole correction.
+        // The confidence scales the whole correction, ends of the zone included: against the
+        // same profile recognised with full confidence, every point is `facteur` times as deep.
+        auto pleine = a;
+        pleine.confiance = 1.0;
+        const auto reference = concevoir (pleine, 48000.0);
+        ASSERT_EQ (reference.etapes.facteurConfiance, 1.0);
+        ASSERT_EQ (reference.courbe.zoneDebut, r.courbe.zoneDebut);
+        ASSERT_EQ (reference.courbe.zoneFin, r.courbe.zoneFin);
         double plusGrande = 0.0;
-        for (int i = r.courbe.zoneDebut + 2; i <= r.courbe.zoneFin - 2; ++i)
+        for (int i = r.courbe.zoneDebut; i <= r.courbe.zoneFin; ++i)
         {
             const auto p = (size_t) i;
-            EXPECT_NEAR (r.etapes.avantAlignement[p], r.etapes.limitee[p] * c.facteur, 1e-9);
+            EXPECT_NEAR (r.etapes.avantAlignement[p], reference.etapes.avantAlignement[p] * c.facteur, 1e-9) << i;
             plusGrande = std::max (plusGrande, std::abs (r.etapes.avantAlignement[p]));
         }
         EXPECT_GT (plusGrande, 1.0);

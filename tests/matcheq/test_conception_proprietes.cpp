@@ -7,6 +7,7 @@
 #include "commun/Profils.h"
 #include "matcheq/Conception.h"
 #include "matcheq/ModeleCloche.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ std::array<double, nbCloches> ajustementLibre (const Courbe& courbe, double fs)
 TEST (ConceptionProprietes, LaCibleTraverseLaMoyenneDesNiveauxForts)
 {
     // The target line runs through the level-weighted mean of the smoothed spectrum: a level
-    // shift moves it by as much, and calmeEnHaut stretches (21 dB or more below the peak) do not
+    // shift moves it by as much, and quiet stretches (21 dB or more below the peak) do not
     // pull it down. "Mix / bus complet" searches 30 Hz … 16 kHz: points 4 … 57.
     const auto calmeEnHaut = [] (double x) { return x > std::log2 (5.0) ? -25.0 : 0.0; }; // −25 dB above 5 kHz
     const struct
@@ -149,7 +150,7 @@ TEST (ConceptionProprietes, LaCibleTraverseLaMoyenneDesNiveauxForts)
         { "flat at 0 dB", [] (double) { return 0.0; }, 0.0 },
         { "flat at +12 dB", [] (double) { return 12.0; }, 12.0 },
         { "bumps of ±5 dB at −20 dB", [] (double x) { return -20.0 + bosse (x, -1.0, 5.0, 0.4) + bosse (x, 2.0, -5.0, 0.4); }, -20.0 },
-        { "calmeEnHaut top", calmeEnHaut, 0.0 },
+        { "quiet top", calmeEnHaut, 0.0 },
     };
     for (const auto& c : cas)
     {
@@ -190,7 +191,7 @@ TEST (ConceptionProprietes, TendanceEtDetailCorrigesALeurPart)
     const auto parabole = spectreDe ([] (double x) { return -0.5 * (x + 0.5) * (x + 0.5); });
     Spectre ondule {};
     for (int i = 0; i < nbPoints; ++i)
-        ondule[(size_t) i] = (float) (-20.0 + 3.0 * std::sin (0.5 * 3.14159265358979323846 * i));
+        ondule[(size_t) i] = (float) (-20.0 + 3.0 * std::sin (0.5 * matcheq::nombres::pi * i));
     for (const auto& c : cas)
     {
         SCOPED_TRACE (c.famille);

@@ -104,9 +104,8 @@ std::string canonique (const std::string& chemin)
 
 bool memeFichier (const std::string& a, const std::string& b)
 {
-    struct stat sa
-    {
-    }, sb {};
+    struct stat sa = {};
+    struct stat sb = {};
     if (::stat (a.c_str(), &sa) == 0 && ::stat (b.c_str(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return canonique (a) == canonique (b);
