@@ -48,6 +48,21 @@ bool espace (unsigned char c) noexcept
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+bool chiffreHexa (unsigned char c) noexcept
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+/** Whether the hexadecimal character reference that starts at `p` ("&#x") is well-formed:
+    one to eight hexadecimal digits, then ';', all within the `reste` bytes left. */
+bool referenceHexaComplete (const unsigned char* p, std::size_t reste) noexcept
+{
+    std::size_t i = 3;
+    while (i < reste && i < 3 + 9 && chiffreHexa (p[i]))
+        ++i;
+    return i > 3 && i <= 3 + 8 && i < reste && p[i] == ';';
+}
 } // namespace
 
 bool xmlAnalysable (const char* texte, std::size_t taille, int elementsMax) noexcept
@@ -75,6 +90,9 @@ bool xmlAnalysable (const char* texte, std::size_t taille, int elementsMax) noex
             if (n - i >= 9 && std::memcmp (octets + i, "<!DOCTYPE", 9) == 0)
                 return false;
         }
+        if (octets[i] == '&' && n - i >= 3 && octets[i + 1] == '#' && (octets[i + 2] == 'x' || octets[i + 2] == 'X')
+            && ! referenceHexaComplete (octets + i, n - i))
+            return false;
         i += longueur;
     }
     return true;

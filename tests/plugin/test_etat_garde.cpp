@@ -45,6 +45,14 @@ TEST (GardeXml, CeQueLeParseurPeutLire)
         { "second declaration", nuvel + "<?xml version=\"1.0\"?>", false },
         { "document type", "<!DOCTYPE NUVEL [<!ENTITY a \"x\">]><NUVEL/>", false },
         { "document type after the declaration", "<?xml version=\"1.0\"?> <!DOCTYPE NUVEL><NUVEL/>", false },
+        { "hexadecimal reference", "<NUVEL nom=\"&#xAB;&#X1f3b8;\"/>", true },
+        { "hexadecimal reference of eight digits", "<NUVEL nom=\"&#x0000002A;\"/>", true },
+        { "hexadecimal reference at the end", "<NUVEL><PARAM id=\"cible\"&#x", false },
+        { "hexadecimal digits at the end", "<NUVEL nom=\"&#x2A", false },
+        { "hexadecimal reference before a zero byte", std::string ("<NUVEL nom=\"&#x\0;\"/>", 17), false },
+        { "hexadecimal reference without digits", "<NUVEL nom=\"&#x;\"/>", false },
+        { "hexadecimal reference with a stray letter", "<NUVEL nom=\"&#xlue\"/>", false },
+        { "hexadecimal reference of nine digits", "<NUVEL nom=\"&#x00000002A;\"/>", false },
     };
     for (const auto& c : cas)
         EXPECT_EQ (xmlAnalysable (c.texte.data(), c.texte.size()), c.accepte) << c.cas;
