@@ -32,5 +32,18 @@ inline constexpr BornesParametre pente { "pente", -9.0f, 3.0f, -3.0f, 0.5f };
 
 /** All five, in the order the host sees them. */
 inline constexpr BornesParametre table[] = { amount, bypass, famille, cible, pente };
+
+/** A factor of the learned correction held in its range, 0 to 2 (Amount 0 to 200 %); a NaN
+    from a misbehaving host counts as 0. */
+[[nodiscard]] constexpr float facteurBorne (float facteur) noexcept
+{
+    return facteur > 0.0f ? (facteur < amount.max / 100.0f ? facteur : amount.max / 100.0f) : 0.0f;
+}
+
+/** The factor of the learned correction at an Amount in percent (100 % is 1). */
+[[nodiscard]] constexpr float facteurAmount (float pourcent) noexcept
+{
+    return facteurBorne (pourcent / 100.0f);
+}
 } // namespace bornes
 } // namespace matcheq

@@ -24,7 +24,17 @@ void Moteur::boucleTravailleur()
         // An offline request already made when the step starts is served by that step: the
         // step sees everything the block path did before asking.
         const std::uint64_t demande = rendezVous.demandeCourante();
-        const bool fait = travail.travailler();
+        bool fait = false;
+        try
+        {
+            fait = travail.travailler();
+        }
+        catch (...)
+        {
+            // A step cut short (memory ran out) left nothing half-done; the next one takes it
+            // up. Whoever waits for this step is released all the same: it goes on as in real
+            // time rather than wait for memory.
+        }
         rendezVous.servir (demande);
         if (rendezVous.arrete())
             break;
@@ -46,23 +56,34 @@ void Moteur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons, fl
     egaliseur.corriger (gauche, droite, nbEchantillons, amount, bypass, transmission);
 }
 
-void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass)
+void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept
 {
     if (nbCanaux < 1 || canaux == nullptr || canaux[0] == nullptr || nbEchantillons <= 0)
         return;
     float* const gauche = canaux[0];
     float* const droite = nbCanaux >= 2 && canaux[1] != nullptr ? canaux[1] : gauche;
 
-    // A set-up, a restored profile or a re-listen drops what waits in the rings: the worker
-    // does what it has pending before anything of this block is captured.
-    attendreTravailleur();
-    for (int fait = 0; fait < nbEchantillons && anneaux.enEcoute();)
+    int capte = 0;
+    try
     {
-        // The worker has drained the rings: a piece as long as a ring fits whole.
-        const int n = std::min (nbEchantillons - fait, tailleAnneau);
-        anneaux.ecrire (gauche + fait, droite + fait, n);
-        fait += n;
+        // A set-up, a restored profile or a re-listen drops what waits in the rings: the
+        // worker does what it has pending before anything of this block is captured.
         attendreTravailleur();
+        while (capte < nbEchantillons && anneaux.enEcoute())
+        {
+            // The worker has drained the rings: a piece as long as a ring fits whole.
+            const int n = std::min (nbEchantillons - capte, tailleAnneau);
+            anneaux.ecrire (gauche + capte, droite + capte, n);
+            capte += n;
+            attendreTravailleur();
+        }
+    }
+    catch (...)
+    {
+        // Waiting failed (the system refusing a lock; without a worker thread, memory for the
+        // step): the rest of the block goes as in real time, each frame captured once.
+        if (capte < nbEchantillons && anneaux.enEcoute())
+            anneaux.ecrire (gauche + capte, droite + capte, nbEchantillons - capte);
     }
 
     egaliseur.corriger (gauche, droite, nbEchantillons, amount, bypass, transmission);
@@ -80,8 +101,15 @@ bool Moteur::attendreRepos (double secondes)
 {
     if (! filTravailleur.joinable())
     {
-        travail.travailler();
-        return true;
+        try
+        {
+            travail.travailler();
+            return true;
+        }
+        catch (...)
+        {
+            return false; // cut short: the next step takes it up
+        }
     }
     if (! (secondes > 0.0)) // no time to wait (NaN included): the rendezvous would wait for ever
         return false;

@@ -59,8 +59,9 @@ public:
         piece of the block goes into a ring the worker has drained; and the block is processed
         only once the worker has taken it, so the block where a listen ends already carries the
         correction it published. Locks and waits: never for a host playing in real time.
-        Without a worker thread (tests) it runs the worker's step itself. */
-    void traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass);
+        Without a worker thread (tests) it runs the worker's step itself. Should waiting fail,
+        the rest of the block is processed as in real time, every frame captured once. */
+    void traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEchantillons, float amount, bool bypass) noexcept;
 
     /** Prepares the real-time path for a sample rate, and asks the worker to work at it
         (host thread, audio stopped). */
@@ -110,7 +111,8 @@ public:
     /** For offline callers: waits until the worker has done one whole step begun after this
         call, so that everything asked of it before (a sample rate, a restored profile, a
         parameter change, audio captured offline) is done and its snapshot published. Without a
-        worker thread, runs that step. False when `secondes` pass first. */
+        worker thread, runs that step. False when `secondes` pass first, or when that step,
+        run here, was cut short. */
     bool attendreRepos (double secondes);
 
     //==========================================================================================

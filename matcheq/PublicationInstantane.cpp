@@ -8,6 +8,10 @@ namespace matcheq
 {
 void Travailleur::publierInstantane (bool direct)
 {
+    // Building and copying the snapshot allocates: should it fail, the next step publishes it.
+    instantaneEnAttente = true;
+    instantaneDirect = direct;
+
     Instantane nouveau;
     nouveau.phase = phase;
     nouveau.reecoute = reecoute;
@@ -38,5 +42,6 @@ void Travailleur::publierInstantane (bool direct)
 
     // The track name, and a restored profile not taken over yet, are added under the lock.
     partage.publier (std::move (nouveau));
+    instantaneEnAttente = false;
 }
 } // namespace matcheq

@@ -1,4 +1,5 @@
 #include "TempsReel.h"
+#include "BornesParametres.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,7 @@ void EgaliseurTempsReel::corriger (float* const gauche, float* const droite, int
         return;
 
     // A NaN factor would poison the smoother for good: it counts as 0.
-    const double a = amount > 0.0f ? std::min ((double) amount, 2.0) : 0.0;
+    const double a = bornes::facteurBorne (amount);
     const bool stereo = droite != gauche;
 
     // Mono runs channel 0 in both lanes; channel 1's memories are kept for a later stereo block.

@@ -24,6 +24,7 @@ void Travailleur::reinitialiserEcoute() noexcept
 {
     anneaux.abandonner();
     compteurQuart = 0;
+    finEcouteEnAttente = false;
     analyse.reinitialiser();
     anneaux.oublierDebordements();
 }
@@ -42,8 +43,15 @@ bool Travailleur::travailler()
         analyse.preparer (fs);
         reinitialiserEcoute();
         if (appris.appris && appris.aCourbe)
-            calculerEtPublier (durees::fonduRestauration);
+            concevoirEtPublier (durees::fonduRestauration);
         publierInstantane (false);
+        travail = true;
+    }
+    if (conceptionEnAttente)
+    {
+        // The design of an earlier step was cut short: it is done now.
+        concevoirEtPublier (fonduEnAttente);
+        publierInstantane (anneaux.enEcoute());
         travail = true;
     }
 
@@ -57,13 +65,15 @@ bool Travailleur::travailler()
             anneaux.ecouter (false);
             reecoute = false;
             phase = phases::appliquee;
-            calculerEtPublier (durees::fonduRestauration);
+            concevoirEtPublier (durees::fonduRestauration);
         }
         else
         {
             // Nothing learned must sound like nothing learned: a correction in force fades out
             // as fast as a restored one would fade in. An engine that never published one keeps
-            // its untouched path.
+            // its untouched path. What follows is a fresh listen, not a re-listen: no curve
+            // stays in force.
+            conceptionEnAttente = false;
             if (transmission.derniereGeneration() != 0)
             {
                 cloches.gains.fill (0.0f);
@@ -71,6 +81,7 @@ bool Travailleur::travailler()
                 transmission.publier (cloches.gains.data(), cloches.compensation.data(), (float) durees::fonduRestauration, cloches.nbBandes);
             }
             anneaux.ecouter (true);
+            reecoute = false;
             phase = phases::attenteSon;
         }
         publierInstantane (false);
@@ -88,32 +99,34 @@ bool Travailleur::travailler()
         travail = true;
     }
 
-    if (anneaux.enEcoute())
+    if (anneaux.enEcoute() && ! finEcouteEnAttente)
     {
         const std::uint64_t debut = anneaux.debutLecture();
         const std::uint64_t fin = anneaux.finEcriture();
         const double quart = std::max (1.0, std::trunc (0.25 * analyse.frequence()));
-        bool termine = false;
-        for (std::uint64_t n = debut; n < fin && ! termine; ++n)
+        for (std::uint64_t n = debut; n < fin && ! finEcouteEnAttente; ++n)
         {
             analyse.capterTrame (anneaux.gauche (n), anneaux.droite (n));
             if ((double) ++compteurQuart >= quart)
             {
                 compteurQuart = 0;
-                if (verifierQuart())
-                {
-                    // The frames after this one stay unread: the audio thread stops
-                    // capturing and the next listen starts by dropping them.
-                    anneaux.marquerLus (n + 1);
-                    terminerEcoute();
-                    termine = true;
-                }
+                // The frames the analysis holds are read, whatever the check does next: a step
+                // cut short never hands them to the analysis twice. Once the listen has heard
+                // enough, the frames after this one stay unread: the audio thread stops
+                // capturing and the next listen starts by dropping them.
+                anneaux.marquerLus (n + 1);
+                finEcouteEnAttente = verifierQuart();
             }
         }
-        if (! termine)
+        if (! finEcouteEnAttente)
             anneaux.marquerLus (fin);
         if (fin > debut)
             travail = true;
+    }
+    if (finEcouteEnAttente)
+    {
+        terminerEcoute();
+        travail = true;
     }
 
     if (appris.appris)
@@ -128,10 +141,17 @@ bool Travailleur::travailler()
             appris.cible = cible;
             appris.pente = pente;
             appris.aCourbe = false; // the frozen correction is designed anew
-            calculerEtPublier (durees::fonduReglage);
+            concevoirEtPublier (durees::fonduReglage);
             publierInstantane (anneaux.enEcoute());
             travail = true;
         }
+    }
+
+    if (instantaneEnAttente)
+    {
+        // The snapshot of an earlier step was cut short: it is published now.
+        publierInstantane (instantaneDirect);
+        travail = true;
     }
 
     return travail;
@@ -191,15 +211,27 @@ void Travailleur::terminerEcoute()
     nouveau.aCourbe = false;
     nouveau.correction.fill (0.0f);
 
+    // Nothing below fails but the design, which a later step does again if it must.
     appris = std::move (nouveau);
+    finEcouteEnAttente = false;
     anneaux.ecouter (false); // the audio thread stops capturing
     reecoute = false;
     phase = phases::appliquee;
-    calculerEtPublier (durees::fonduEcoute); // replaces the old correction when this was a re-listen
+    concevoirEtPublier (durees::fonduEcoute); // replaces the old correction when this was a re-listen
     publierInstantane (false);
 }
+
+void Travailleur::concevoirEtPublier (double dureeFondu)
+{
+    conceptionEnAttente = true;
+    fonduEnAttente = dureeFondu;
+    calculerEtPublier (dureeFondu);
+    conceptionEnAttente = false;
+}
+
 void Travailleur::calculerEtPublier (double dureeFondu)
 {
+    // The design is the step that can fail (it allocates): nothing is changed before it is done.
     const Conception c = concevoir (appris, analyse.frequence());
     courbe = c.courbe;
     appris.correction = courbe.correction;

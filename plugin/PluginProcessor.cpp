@@ -101,15 +101,15 @@ void MatchProcessor::releaseResources() {}
 
 void MatchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    traiterBloc (buffer, valeurBypass->load (std::memory_order_relaxed) > 0.5f, false);
+    traiterBloc (buffer, valeurBypass->load (std::memory_order_relaxed) > 0.5f);
 }
 
 void MatchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    traiterBloc (buffer, true, true);
+    traiterBloc (buffer, true);
 }
 
-void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass, bool bypassHote) noexcept
+void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass) noexcept
 {
     juce::ScopedNoDenormals sansDenormaux;
 
@@ -121,32 +121,15 @@ void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass,
     if (nc < 1 || buffer.getNumSamples() <= 0)
         return;
 
-    float a = valeurAmount->load (std::memory_order_relaxed) / 100.0f;
-    if (a < 0.0f)
-        a = 0.0f;
-    if (a > 2.0f)
-        a = 2.0f;
-    if (! (a == a))
-        a = 0.0f; // a NaN from a misbehaving host counts as 0
+    const float a = matcheq::bornes::facteurAmount (valeurAmount->load (std::memory_order_relaxed));
 
     // Offline, the block path may wait for the worker: the render depends on the audio alone.
-    // Waiting can fail (the system refusing a lock, memory for the worker's step): the block is
-    // then processed as in real time rather than ending the host.
     auto* const* canaux = buffer.getArrayOfWritePointers();
     const int nbCanaux = juce::jmin (nc, 2);
-    const bool coupe = bypassHote ? true : bypass;
     if (isNonRealtime())
-    {
-        try
-        {
-            moteur.traiterHorsTempsReel (canaux, nbCanaux, buffer.getNumSamples(), a, coupe);
-            return;
-        }
-        catch (...)
-        {
-        }
-    }
-    moteur.traiter (canaux, nbCanaux, buffer.getNumSamples(), a, coupe);
+        moteur.traiterHorsTempsReel (canaux, nbCanaux, buffer.getNumSamples(), a, bypass);
+    else
+        moteur.traiter (canaux, nbCanaux, buffer.getNumSamples(), a, bypass);
 }
 
 double MatchProcessor::getTailLengthSeconds() const { return 0.3; }

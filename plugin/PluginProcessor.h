@@ -44,8 +44,10 @@ public:
     /** The four target names, in parameter order. */
     static juce::StringArray nomsCibles();
 
-    /** The common path of both processing entry points. */
-    void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass, bool bypassHote) noexcept;
+    /** The common path of both processing entry points: `bypass` plays the untouched sound at
+        the same loudness, through the same ramp whether the plug-in's own switch or the host's
+        bypass asks for it. */
+    void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass) noexcept;
 
 private:
     // Declared first: held while the members below are built and again while they are

@@ -1,7 +1,9 @@
 #include "ControleTempsReel.h"
 
+#include <atomic>
 #include <cstddef>
 #include <new>
+#include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     #define NUVEL_SANS_CONTROLE 1
@@ -44,6 +46,12 @@ bool actif() noexcept
 {
     return false;
 }
+void echouerAilleurs (long) noexcept {}
+void echouerIci (long) noexcept {}
+bool echecEnAttente() noexcept
+{
+    return false;
+}
 } // namespace controle
 #else
 bool actif() noexcept
@@ -54,6 +62,30 @@ bool actif() noexcept
 namespace
 {
 thread_local bool dansFiltre = false;
+
+// The allocation asked to fail: its rank among the allocations still to come on the threads
+// it concerns (0: none), and which threads those are.
+std::atomic<long> rangEchec { 0 };
+std::atomic<pthread_t> filDemandeur {};
+std::atomic<bool> echecSurDemandeur { false };
+
+void demanderEchec (long rang, bool surDemandeur) noexcept
+{
+    rangEchec.store (0);
+    filDemandeur.store (pthread_self());
+    echecSurDemandeur.store (surDemandeur);
+    rangEchec.store (rang > 0 ? rang : 0);
+}
+
+/** True for the allocation that must fail. */
+inline bool echoue() noexcept
+{
+    if (rangEchec.load (std::memory_order_relaxed) <= 0)
+        return false;
+    if ((pthread_equal (pthread_self(), filDemandeur.load()) != 0) != echecSurDemandeur.load())
+        return false;
+    return rangEchec.fetch_sub (1) == 1;
+}
 
 inline bool compte() noexcept
 {
@@ -67,10 +99,12 @@ inline bool compte() noexcept
     return oui;
 }
 
-inline void allocation() noexcept
+/** Counts an allocation; false when it must fail. */
+[[nodiscard]] inline bool allocation() noexcept
 {
     if (compte())
         ++allocations;
+    return ! echoue();
 }
 inline void liberation (void* p) noexcept
 {
@@ -83,11 +117,13 @@ inline void blocage() noexcept
         ++blocages;
 }
 } // namespace
+
+void echouerAilleurs (long rang) noexcept { demanderEchec (rang, false); }
+void echouerIci (long rang) noexcept { demanderEchec (rang, true); }
+bool echecEnAttente() noexcept { return rangEchec.load() > 0; }
 } // namespace controle
 
-    #include <atomic>
     #include <dlfcn.h>
-    #include <pthread.h>
     #include <sched.h>
     #include <semaphore.h>
     #include <time.h>
@@ -106,37 +142,43 @@ extern "C"
 
     void* malloc (size_t n)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return nullptr;
         return __libc_malloc (n);
     }
 
     void* calloc (size_t n, size_t taille)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return nullptr;
         return __libc_calloc (n, taille);
     }
 
     void* realloc (void* p, size_t n)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return nullptr;
         return __libc_realloc (p, n);
     }
 
     void* memalign (size_t alignement, size_t n)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return nullptr;
         return __libc_memalign (alignement, n);
     }
 
     void* aligned_alloc (size_t alignement, size_t n)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return nullptr;
         return __libc_memalign (alignement, n);
     }
 
     int posix_memalign (void** p, size_t alignement, size_t n)
     {
-        controle::allocation();
+        if (! controle::allocation())
+            return 12; // ENOMEM
         if (alignement < sizeof (void*) || (alignement & (alignement - 1)) != 0)
             return 22; // EINVAL
         *p = __libc_memalign (alignement, n);
@@ -157,7 +199,8 @@ namespace
 {
 void* nouveau (std::size_t n)
 {
-    controle::allocation();
+    if (! controle::allocation())
+        throw std::bad_alloc();
     for (;;)
     {
         if (void* p = __libc_malloc (n == 0 ? 1 : n))
@@ -171,7 +214,8 @@ void* nouveau (std::size_t n)
 
 void* nouveauAligne (std::size_t n, std::align_val_t a)
 {
-    controle::allocation();
+    if (! controle::allocation())
+        throw std::bad_alloc();
     if (void* p = __libc_memalign ((size_t) a, n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();

@@ -7,7 +7,7 @@
     blocking ones (mutex, read-write lock, condition and semaphore waits, sleeps and yields)
     with versions that count their calls, then do the real work. Only calls made on a thread
     that has armed the count are counted, so other threads (a worker, the test framework)
-    go on as usual.
+    go on as usual. On request, one allocation fails instead (`echouerAilleurs`, `echouerIci`).
 
     Under AddressSanitizer or ThreadSanitizer the sanitizer owns those functions: nothing is
     replaced and `actif` is false, so tests still run the code but cannot count. */
@@ -38,6 +38,18 @@ void filtrer (Filtre) noexcept;
 
 /** Stops counting on the calling thread and returns what was counted since `armer`. */
 Compte desarmer() noexcept;
+
+/** Makes one allocation fail, as when memory runs out: the `rang`-th allocation from now on
+    (1: the next one) made on any thread but the calling one throws `std::bad_alloc` (operator
+    new) or returns null (the malloc family). 0 withdraws the request. Nothing fails when the
+    functions are not replaced (`actif` false). */
+void echouerAilleurs (long rang) noexcept;
+
+/** The same, for the allocations of the calling thread. */
+void echouerIci (long rang) noexcept;
+
+/** True while the allocation asked to fail has not been made yet. */
+[[nodiscard]] bool echecEnAttente() noexcept;
 
 /** Runs pieces of code with the count armed and adds up what they did in `total`. */
 class Surveillance

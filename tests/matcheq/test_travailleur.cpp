@@ -275,6 +275,32 @@ TEST (Travailleur, ReecouteGardeLAncienneCorrection)
     EXPECT_EQ (vue.phase, 2);
 }
 
+TEST (Travailleur, EtatSansProfilPendantUneReecoute)
+{
+    // A re-listen runs when a project with nothing learned is loaded: the curve in force fades
+    // out and what follows is a fresh listen, which the snapshot must say.
+    Banc banc;
+    ecouterJusquAuBout (banc, 100.0);
+    Moteur& m = *banc.moteur;
+    m.demanderReecoute();
+    ASSERT_TRUE (m.partieTravailleur().travailler());
+    ASSERT_TRUE (banc.instantane().reecoute);
+
+    m.restaurer (matcheq::Appris {});
+    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_TRUE (m.enEcoute());
+    EXPECT_FALSE (m.partieTravailleur().enReecoute());
+    const auto vue = banc.instantane();
+    EXPECT_FALSE (vue.reecoute) << "a re-listen with no curve in force";
+    EXPECT_EQ (vue.phase, 0);
+    EXPECT_FALSE (vue.appris.appris);
+
+    // The listen that follows ends as a first one does.
+    ecouterJusquAuBout (banc);
+    EXPECT_FALSE (banc.instantane().reecoute);
+    EXPECT_EQ (banc.instantane().phase, 2);
+}
+
 TEST (Travailleur, ReecouteEnCoursDEcouteRepartDeZero)
 {
     Banc banc;

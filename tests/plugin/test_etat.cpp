@@ -236,6 +236,27 @@ TEST (Etat, SauverApresChargementEcritLeProfilCharge)
     EXPECT_TRUE (bloc == reference ("etat_appris.bin")) << texte (bloc);
 }
 
+TEST (Etat, EtatSansProfilChargePendantUneReecoute)
+{
+    // A project with nothing learned, loaded while a re-listen runs: the correction fades out
+    // and a fresh listen starts, which is what the snapshot must say.
+    MatchProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    charger (p, reference ("etat_appris.bin"));
+    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
+    p.moteur.demanderReecoute();
+    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
+    ASSERT_TRUE (p.moteur.copierInstantane().reecoute);
+
+    charger (p, reference ("etat_vide.bin"));
+    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
+    const auto vue = p.moteur.copierInstantane();
+    EXPECT_FALSE (vue.reecoute);
+    EXPECT_EQ (vue.phase, matcheq::phases::attenteSon);
+    EXPECT_FALSE (vue.appris.appris);
+    EXPECT_TRUE (p.moteur.enEcoute());
+}
+
 TEST (Etat, RegleDeLecture)
 {
     const auto connu = profilConnu();

@@ -88,7 +88,7 @@ int valeurChoix (MatchProcessor& p, const char* id)
 
 Rapport::Rapport (MatchProcessor& p, const Resultat& resultat) : processeur (p), r (resultat)
 {
-    facteur = std::clamp (p.parametres.getRawParameterValue (ids::amount)->load() / 100.0f, 0.0f, 2.0f);
+    facteur = matcheq::bornes::facteurAmount (p.parametres.getRawParameterValue (ids::amount)->load());
 
     // The correction's response on the grid at the Amount in force, as the editor draws it.
     const auto& i = r.instantane;
