@@ -11,7 +11,7 @@
 // With a second folder, that build of Nuvel is timed too, in the same passes (an earlier
 // build, say): ratios measured in one run are the ones to compare.
 
-#include "../tests/commun/Signaux.h"
+#include "tests/commun/Signaux.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

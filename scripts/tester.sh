@@ -12,9 +12,10 @@ bash scripts/installer-dependances.sh
 printf '\n==== Formatting (%s)\n' "$(date +%T)"
 bash scripts/verifier-format.sh
 
-# Our own sources build without a warning: here a warning is an error.
+# Our own sources build without a warning: here a warning is an error. The benchmarks are
+# built too (not run), so that none of them can break unnoticed.
 printf '\n==== Release build (%s)\n' "$(date +%T)"
-configurer build/release -DNUVEL_WERROR=ON
+configurer build/release -DNUVEL_WERROR=ON -DNUVEL_BENCH=ON
 cmake --build build/release -j"$coeurs"
 
 printf '\n==== Release tests (%s)\n' "$(date +%T)"
