@@ -7,6 +7,10 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
+# Everything here is built by this one compiler: GCC's notes on how its own releases changed
+# the passing of some arguments on aarch64 concern no code of ours.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
+
 # The target's loader, C and C++ libraries are the cross compiler's, in /usr/aarch64-linux-gnu;
 # its other libraries (libebur128) come from Debian's arm64 packages, in
 # /usr/lib/aarch64-linux-gnu, next to that architecture's own C library. The loader looks in
