@@ -14,6 +14,9 @@ paquets=(
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   lilv-utils sox xvfb x11-utils imagemagick fonts-dejavu-core
   clang libclang-rt-14-dev clang-format-14
+  # the engine built for 64-bit ARM and tested under qemu (scripts/arm64-moteur.sh);
+  # GoogleTest is built there from Debian's sources
+  g++-aarch64-linux-gnu qemu-user googletest libebur128-dev:arm64
   # benchmarks against peers
   lsp-plugins-lv2 hyperfine
 )
@@ -27,5 +30,7 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# The :arm64 packages are libraries of the ARM build's target, beside the build machine's own.
+$sudo dpkg --add-architecture arm64
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${manquants[@]}" >/dev/null

@@ -366,4 +366,7 @@ TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
         }
     }
     EXPECT_EQ (aide::moteur()->partieEgaliseur().noyauEnService(), noyauLePlusRapide());
+#if defined(__aarch64__)
+    EXPECT_EQ (noyauLePlusRapide(), noyauDeBase()); // ARM runs the baseline kernel, held to the bit above
+#endif
 }
