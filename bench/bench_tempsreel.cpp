@@ -93,7 +93,7 @@ void BM_Fondu (benchmark::State& etat) { mesurer (etat, true); }
 } // namespace
 
 // Arguments: block size, kernel (0 the engine's choice, 1 baseline, 2 AVX2, 4 AVX-512).
-BENCHMARK (BM_Stable)->ArgsProduct ({ { 32, 256, 1024 }, { 0, 1, 2, 4 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Stable)->ArgsProduct ({ { 32, 64, 256, 1024 }, { 0, 1, 2, 4 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Fondu)->ArgsProduct ({ { 32, 256 }, { 0, 1, 2, 4 } })->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,15 +8,17 @@
     that one vector step advances several bells of the chain at once. Every kernel performs
     the arithmetic of the plain loop on the same states, coefficients and chunks. The baseline
     kernel does it in the same order and gives the same bits; the wide kernels fuse the
-    filter's multiply-adds, so that their outputs may differ by a few units in the last place. */
+    filter's multiply-adds and, in steady chunks, distribute its products, so that their
+    outputs may differ by a few units in the last place. */
 namespace matcheq
 {
 /** 29 bells padded to a whole number of the widest vectors (four bands). */
 inline constexpr int bandesAlignees = 32;
 /** The chunk the coefficients, fades and smoothers move by. */
 inline constexpr int tailleMorceau = 32;
-/** Most samples one kernel call runs: eight chunks whose coefficients stay put. */
-inline constexpr int tailleVague = 8 * tailleMorceau;
+/** Most samples one kernel call runs: 32 chunks whose coefficients stay put (a block of 1024
+    fills and drains the wavefront once). */
+inline constexpr int tailleVague = 32 * tailleMorceau;
 /** Pair index in `PlanCloches::entree` of the first sample. */
 inline constexpr int decalageEntree = 3;
 

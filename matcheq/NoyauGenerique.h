@@ -11,8 +11,10 @@
 // Every band thus sees its samples in order, with its own coefficients, and does the
 // operations of the plain loop: only independent bells are interleaved. The baseline kernel
 // does them exactly as written; the wide kernels fuse the filter's multiply-adds (one rounding
-// instead of two), so that their outputs may differ from the plain loop's by a few units in
-// the last place of a float while their states, coefficients, glides and chunks are the same.
+// instead of two) and, where a band does not glide, distribute its products over the memories
+// and the input (`filtrerStable`), so that their outputs may differ from the plain loop's by a
+// few units in the last place of a float while their states, coefficients, glides and chunks
+// are the same.
 
 // The including file provides NoyauCloches.h, <utility> and, for the wide kernels,
 // <immintrin.h> before opening its namespaces. It defines NOYAU_FUSIONNE when it is built with
@@ -111,9 +113,15 @@ struct NoyauGenerique
     /** The output of a bell is stored as float before the next bell reads it. */
     static V arrondir (V y) noexcept
     {
+        // One conversion each way, where the generic form splits the widening one in halves
+        // and goes through the stack.
 #if defined(__AVX512F__)
-        if constexpr (W == 4) // one conversion each way, where the generic form splits them
+        if constexpr (W == 4)
             return _mm512_cvtps_pd (_mm512_cvtpd_ps (y));
+#endif
+#if defined(NOYAU_FUSIONNE)
+        if constexpr (W == 2)
+            return _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
 #endif
         return __builtin_convertvector(__builtin_convertvector(y, F), V);
     }
@@ -165,6 +173,32 @@ struct NoyauGenerique
         s2 = efface ? V {} : s2;
     }
 
+    /** The coefficients of `filtrerStable` for one group, from a1..a3 and m1, once per call. */
+    struct CoefsStables
+    {
+        V c1, c2, d3, e1, e2;
+    };
+    static CoefsStables coefsStables (V a1, V a2, V a3, V m1) noexcept
+    {
+        return { 2.0 * a1 - 1.0, 2.0 * a2, 2.0 * a3, m1 * a1, m1 * a2 };
+    }
+
+    /** `filtrer` with its products distributed, for the wide kernels' bands that do not glide:
+            s1' = (2 a1 − 1) s1 + 2 a2 u,   s2' = s2 + 2 a2 s1 + 2 a3 u,   y = x + m1 a1 s1 + m1 a2 u
+        with u = x − s2: six multiply-adds instead of seven (the bells' bound), and the input x
+        two of them from the output instead of three (the wavefront's chain from group to
+        group). The same memories, rounded differently from the plain loop's, within the wide
+        kernels' tolerance; the baseline kernel never takes this form. */
+    static V filtrerStable (const CoefsStables& c, V& s1, V& s2, V x) noexcept
+    {
+        const V u = x - s2;
+        const V y = fusionner (c.e2, u, fusionner (c.e1, s1, x));
+        const V n2 = fusionner (c.d3, u, fusionner (c.c2, s1, s2));
+        s1 = fusionner (c.c1, s1, c.c2 * u);
+        s2 = n2;
+        return arrondir (y);
+    }
+
     /** Everything one call needs besides the plan and the memories. */
     struct Vague
     {
@@ -174,7 +208,36 @@ struct NoyauGenerique
         alignas (64) long long fin[2 * (tailleMorceau + 2 * 4)];
         bool glisse[groupesMax];
         V sorties[groupesMax];
+        CoefsStables coefs[groupesMax]; ///< wide kernels: the groups' steady coefficients
     };
+
+    /** One sample of one bell in every lane: `s1` and `s2` become the new memories, the
+        output is returned. */
+    static V filtrer (V a1, V a2, V a3, V m1, V& s1, V& s2, V x) noexcept
+    {
+        const V u = x - s2;
+        V bp, lp, y;
+        if constexpr (fusion)
+        {
+            // The same operations with one rounding per multiply-add, ordered so that the
+            // input x, which arrives last, goes through as few of them as possible. 2 × bp
+            // is exact, so the new memories round exactly as the separate forms would.
+            bp = fusionner (a2, u, a1 * s1);
+            lp = fusionner (a3, u, fusionner (a2, s1, s2));
+            y = fusionner (m1, bp, x);
+            s1 = fusionnerMoins (bp, s1);
+            s2 = fusionnerMoins (lp, s2);
+        }
+        else
+        {
+            bp = a1 * s1 + a2 * u;
+            lp = s2 + a2 * s1 + a3 * u;
+            y = x + m1 * bp;
+            s1 = 2.0 * bp - s1;
+            s2 = 2.0 * lp - s2;
+        }
+        return arrondir (y);
+    }
 
     /** Group p at step t: its W bands each take one sample (band b0 + l the sample
         t − b0 − l) from `x`, the outputs of the band below one step ago, and leave their
@@ -207,6 +270,8 @@ struct NoyauGenerique
             a2 = g * a1;
             a3 = g * a2;
         }
+        else if constexpr (fusion)
+            a1 = a2 = a3 = m1 = V {}; // the coefficients of `filtrerStable` serve
         else
         {
             a1 = charger (plan.a1[b0]);
@@ -215,27 +280,11 @@ struct NoyauGenerique
             m1 = charger (plan.m1[b0]);
         }
 
-        const V u = x - s2;
-        V bp, lp, n1, n2;
-        if constexpr (fusion)
-        {
-            // The same operations with one rounding per multiply-add, ordered so that the
-            // input x, which arrives last, goes through as few of them as possible. 2 × bp
-            // is exact, so the new memories round exactly as the separate forms would.
-            bp = fusionner (a2, u, a1 * s1);
-            lp = fusionner (a3, u, fusionner (a2, s1, s2));
-            n1 = fusionnerMoins (bp, s1);
-            n2 = fusionnerMoins (lp, s2);
-            sortie = arrondir (fusionner (m1, bp, x));
-        }
+        V n1 = s1, n2 = s2;
+        if (fusion && ! (Glissement && v.glisse[p]))
+            sortie = filtrerStable (v.coefs[p], n1, n2, x);
         else
-        {
-            bp = a1 * s1 + a2 * u;
-            lp = s2 + a2 * s1 + a3 * u;
-            n1 = 2.0 * bp - s1;
-            n2 = 2.0 * lp - s2;
-            sortie = arrondir (x + m1 * bp);
-        }
+            sortie = filtrer (a1, a2, a3, m1, n1, n2, x);
 
         if (Bords)
         {
@@ -249,17 +298,13 @@ struct NoyauGenerique
         ranger (memoires.s2[b0], n2);
     }
 
-    /** After the groups of step t: the chunk-end check of the band at sample 31 of some
-        chunk, and the output of the highest band. */
-    static void finirEtape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    /** Exactly one band is at sample 31 of some chunk at each step t: when that is the end
+        of a chunk other than the last, its memories must be finite to go on. */
+    static void verifierFinMorceau (const Vague& v, MemoiresCloches& memoires, int t) noexcept
     {
-        const int n = v.n, derniere = v.nbBandes - 1;
-
-        // Exactly one band is at sample 31 of some chunk at each step: when that is the
-        // end of a chunk other than the last, its memories must be finite to go on.
         const int b = (t - (tailleMorceau - 1)) & (tailleMorceau - 1);
         const int jb = t - b;
-        if (b <= derniere && jb >= tailleMorceau - 1 && jb < n - 1)
+        if (b <= v.nbBandes - 1 && jb >= tailleMorceau - 1 && jb < v.n - 1)
             for (int c = 0; c < 2; ++c)
             {
                 double& s1 = memoires.s1[b][c];
@@ -267,6 +312,14 @@ struct NoyauGenerique
                 if (! (s1 - s1 == 0.0 && s2 - s2 == 0.0))
                     s1 = s2 = 0.0;
             }
+    }
+
+    /** After the groups of step t: the chunk-end check of the band at sample 31 of some
+        chunk, and the output of the highest band. */
+    static void finirEtape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    {
+        const int derniere = v.nbBandes - 1;
+        verifierFinMorceau (v, memoires, t);
 
         const int j = t - derniere;
         if (j >= 0)
@@ -288,27 +341,42 @@ struct NoyauGenerique
     }
 
     /** Steps `debut` to `fin` − 1, all G groups on samples of the call: a loop with no
-        bounds to work out, unrolled over the groups, the groups' outputs kept in registers. */
+        bounds to work out, unrolled over the groups, the groups' outputs and coefficients
+        kept in local arrays (out of reach of the plan's and memories' stores, so that the
+        compiler keeps in registers what fits). */
     template <int G>
     static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
     {
+        const int derniere = v.nbBandes - 1, voieSortie = 2 * (derniere % W);
         V y[G];
+        CoefsStables coefs[G];
 #pragma GCC unroll 32
         for (int p = 0; p < G; ++p)
+        {
             y[p] = v.sorties[p];
+            coefs[p] = v.coefs[p];
+        }
+
         for (int t = debut; t < fin; ++t)
         {
-            // Highest group first: each group reads the output of the one below before that
-            // one moves on.
+            // Lowest group first, each handing up the output it had one step before.
+            V dessous = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
 #pragma GCC unroll 32
-            for (int p = G - 1; p >= 0; --p)
+            for (int p = 0; p < G; ++p)
             {
-                const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), y[0])
-                                   : entreeGroupe (y[p - 1], y[p]);
-                etape<false, false> (v, plan, memoires, p, t, x, y[p]);
+                const int b0 = W * p;
+                V s1 = charger (memoires.s1[b0]);
+                V s2 = charger (memoires.s2[b0]);
+                const V sortie = filtrerStable (coefs[p], s1, s2, entreeGroupe (dessous, y[p]));
+                ranger (memoires.s1[b0], s1);
+                ranger (memoires.s2[b0], s2);
+                dessous = y[p];
+                y[p] = sortie;
             }
-            v.sorties[G - 1] = y[G - 1];
-            finirEtape (v, plan, memoires, t);
+            verifierFinMorceau (v, memoires, t);
+            const int j = t - derniere;
+            plan.sortie[2 * j] = y[G - 1][voieSortie];
+            plan.sortie[2 * j + 1] = y[G - 1][voieSortie + 1];
         }
 #pragma GCC unroll 32
         for (int p = 0; p < G; ++p)
@@ -383,6 +451,10 @@ struct NoyauGenerique
         {
             v.glisse[p] = false;
             v.sorties[p] = V {};
+            const int b0 = W * p;
+            if constexpr (fusion)
+                v.coefs[p] = coefsStables (charger (plan.a1[b0]), charger (plan.a2[b0]), charger (plan.a3[b0]),
+                                           charger (plan.m1[b0]));
         }
 
         if (plan.glissement)

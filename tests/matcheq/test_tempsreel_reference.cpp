@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -334,23 +335,28 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
     }
 }
 
+/** A kernel to hold to the reference, with how closely. */
+struct NoyauEssaye
+{
+    const char* nom;
+    NoyauCloches noyau;
+    Ecarts tolerance;
+};
+
 /** The baseline kernel gives the plain loop's bits; the wide ones fuse their multiply-adds and
     stay within a few units in the last place of every float output, their memories within
     1e-9 of the reference's. */
-TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
+static std::array<NoyauEssaye, 3> noyauxEssayes()
 {
     const Ecarts exacte {}, fusionnee { 4, 1e-9 };
-    const struct
-    {
-        const char* nom;
-        NoyauCloches noyau;
-        Ecarts tolerance;
-    } noyaux[] = {
-        { "base", noyauDeBase(), exacte },
-        { "AVX2", noyauAvx2(), fusionnee },
-        { "AVX-512", noyauAvx512(), fusionnee },
-    };
-    for (const auto& n : noyaux)
+    return { { { "base", noyauDeBase(), exacte },
+               { "AVX2", noyauAvx2(), fusionnee },
+               { "AVX-512", noyauAvx512(), fusionnee } } };
+}
+
+TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
+{
+    for (const auto& n : noyauxEssayes())
     {
         if (n.noyau == nullptr)
             continue; // not on this processor
@@ -369,4 +375,60 @@ TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
 #if defined(__aarch64__)
     EXPECT_EQ (noyauLePlusRapide(), noyauDeBase()); // ARM runs the baseline kernel, held to the bit above
 #endif
+}
+
+/** Every bell running in steady state, stereo blocks long enough for the kernels' middle steps,
+    and one non-finite sample somewhere in them: each band's memories go back to 0 at the end of
+    the chunk it poisoned, as in the plain loop, and the following chunks and blocks come out as
+    the reference's. */
+TEST (TempsReelReference, NonFiniAuMilieuDUnBlocLong)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        int bloc, position;
+        float valeur;
+    } cas[] = {
+        { 256, 5, inf },      // first chunk of a block
+        { 256, 100, nan },    // middle of a block
+        { 256, 223, -inf },   // last sample of a chunk
+        { 1024, 300, inf },   // middle of a long wave
+        { 1024, 1000, nan },  // last chunk of a block
+        { 4096, 2047, -inf }, // last sample of a wave, with more waves after it
+    };
+    for (const auto& n : noyauxEssayes())
+    {
+        if (n.noyau == nullptr)
+            continue; // not on this processor
+        for (const auto& c : cas)
+        {
+            SCOPED_TRACE (::testing::Message() << n.nom << ", block " << c.bloc << ", sample " << c.position);
+            auto moteur = aide::moteur (48000.0);
+            moteur->partieEgaliseur().choisirNoyau (n.noyau);
+            Reference reference;
+            reference.preparer (48000.0);
+            Reference::Bloc b;
+            b.gains = aide::alternes (6.0f);
+            b.compensation = aide::compensationLineaire (-3.0f);
+            b.nbBandes = nbCloches;
+            moteur->partieTransmission().publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
+            reference.recevoir (b);
+
+            aide::Bruit bruit;
+            for (int k = 0; k < 4; ++k) // the correction in force, the poisoned block, two after it
+            {
+                auto g = bruit.bloc (c.bloc), d = bruit.bloc (c.bloc);
+                if (k == 1)
+                    g[(size_t) c.position] = c.valeur;
+                auto gr = g, dr = d;
+                float* canaux[2] = { g.data(), d.data() };
+                moteur->traiter (canaux, 2, c.bloc, 1.0f, false);
+                reference.traiter (gr.data(), dr.data(), c.bloc, 1.0f, false);
+                EXPECT_LE (std::max (pireEcart (g, gr), pireEcart (d, dr)), n.tolerance.ulps) << "block " << k;
+                EXPECT_LE (pireEcartEtats (*moteur, reference), n.tolerance.etats) << "block " << k;
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
 }
