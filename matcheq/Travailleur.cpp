@@ -24,6 +24,7 @@ void Travailleur::reinitialiserEcoute() noexcept
 {
     anneaux.abandonner();
     compteurQuart = 0;
+    sonCapte = false;
     analyse.reinitialiser();
     anneaux.oublierDebordements();
 }
@@ -96,7 +97,15 @@ bool Travailleur::travailler()
         bool termine = false;
         for (std::uint64_t n = debut; n < fin && ! termine; ++n)
         {
-            analyse.capterTrame (anneaux.gauche (n), anneaux.droite (n));
+            // A listen starts at its first sample that is not digital silence: a host runs the
+            // plug-in on silence for as long as it likes before a track (a stopped transport,
+            // an export's pre-roll), and the analysis and its quarter-second checks must not
+            // count from wherever the capture happened to start.
+            const float g = anneaux.gauche (n), d = anneaux.droite (n);
+            if (! sonCapte && g == 0.0f && d == 0.0f)
+                continue;
+            sonCapte = true;
+            analyse.capterTrame (g, d);
             if ((double) ++compteurQuart >= quart)
             {
                 compteurQuart = 0;
