@@ -25,6 +25,7 @@ void Travailleur::reinitialiserEcoute() noexcept
     anneaux.abandonner();
     compteurQuart = 0;
     finEcouteEnAttente = false;
+    sonCapte = false;
     analyse.reinitialiser();
     anneaux.oublierDebordements();
 }
@@ -106,7 +107,15 @@ bool Travailleur::travailler()
         const double quart = std::max (1.0, std::trunc (0.25 * analyse.frequence()));
         for (std::uint64_t n = debut; n < fin && ! finEcouteEnAttente; ++n)
         {
-            analyse.capterTrame (anneaux.gauche (n), anneaux.droite (n));
+            // A listen starts at its first sample that is not digital silence: a host runs the
+            // plug-in on silence for as long as it likes before a track (a stopped transport,
+            // an export's pre-roll), and the analysis and its quarter-second checks must not
+            // count from wherever the capture happened to start.
+            const float g = anneaux.gauche (n), d = anneaux.droite (n);
+            if (! sonCapte && g == 0.0f && d == 0.0f)
+                continue;
+            sonCapte = true;
+            analyse.capterTrame (g, d);
             if ((double) ++compteurQuart >= quart)
             {
                 compteurQuart = 0;

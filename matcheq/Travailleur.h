@@ -71,6 +71,7 @@ private:
 
     Analyse analyse;
     std::uint64_t compteurQuart = 0;
+    bool sonCapte = false; ///< the listen has taken a sample that is not digital silence
 
     int phase = phases::attenteSon;
     bool reecoute = false;

@@ -50,7 +50,7 @@ double sommeCases (const Analyse& m, double Analyse::Case::*champ)
 aideEcoute::Source blocs (std::function<bool (std::uint64_t)> fort)
 {
     return [fort] (std::uint64_t n) {
-        const float x = fort (n / 480) ? (float) (0.5 * std::sin (2 * pi * 1000.0 * (double) n / 48000.0)) : 0.0f;
+        const float x = fort (n / 480) ? (float) (0.5 * std::cos (2 * pi * 1000.0 * (double) n / 48000.0)) : 0.0f;
         return std::make_pair (x, x);
     };
 }
@@ -159,7 +159,8 @@ TEST (Analyse, SinusPleineEchelleA3dBSousLUnite)
     for (double f : { 100.0, 997.0, 1000.0, 5000.0, 15000.0 })
     {
         Banc banc;
-        banc.jouer (8192 / 48000.0, aideEcoute::ton (f, 1.0));
+        // 8192 samples after the first, 0: digital silence, which a listen does not start with.
+        banc.jouer (8193 / 48000.0, aideEcoute::ton (f, 1.0));
         const Analyse& m = banc.analyse();
         ASSERT_EQ (m.tramesAnalysees(), 1.0) << f;
         ASSERT_EQ (sommeCases (m, &Analyse::Case::nombre), 1.0) << f;
@@ -256,7 +257,8 @@ TEST (Analyse, BlocsDeNiveauEtAttaques)
 TEST (Analyse, SilencesIgnorees)
 {
     // Digital silence and noise below −119 dB add no frame to any cell; noise at −100 dB
-    // counts, but does not start the clock (that takes a frame above −70 dB).
+    // counts, but does not start the clock (that takes a frame above −70 dB). Digital silence
+    // is not even analysed: a listen starts at its first sample that is not.
     kit::Alea alea (1);
     auto bruit = [&alea] (double amplitude) {
         return [&alea, amplitude] (std::uint64_t) {
@@ -268,13 +270,14 @@ TEST (Analyse, SilencesIgnorees)
     {
         double amplitude;
         bool compte;
-    } cas[] = { { 0.0, false }, { 1e-6, false }, { 1e-4, true } };
+        double trames;
+    } cas[] = { { 0.0, false, 0.0 }, { 1e-6, false, 57.0 }, { 1e-4, true, 57.0 } }; // (240 000 − 8192) / 4096 + 1
     for (const auto& c : cas)
     {
         Banc banc;
         banc.jouer (5.0, bruit (c.amplitude));
         const Analyse& m = banc.analyse();
-        EXPECT_EQ (m.tramesAnalysees(), 57.0); // (240 000 − 8192) / 4096 + 1
+        EXPECT_EQ (m.tramesAnalysees(), c.trames) << c.amplitude;
         EXPECT_EQ (sommeCases (m, &Analyse::Case::nombre) > 0, c.compte) << c.amplitude;
         EXPECT_EQ (m.premiereTrameForte(), -1.0);
         EXPECT_EQ (banc.instantane().secondesEcoulees, 0.0);

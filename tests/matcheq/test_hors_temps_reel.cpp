@@ -1,11 +1,15 @@
 // The offline block path, with the engine's own worker thread running as in the plug-in:
 // blocks come as fast as the caller can push them, yet every captured sample is analysed
 // (even from a block longer than a capture ring), and the block in which the listen ends
-// already carries the correction the worker designed.
+// already carries the correction the worker designed; and whatever digital silence the host
+// runs before the track, the render of the track is the same.
 
 #include "AideTempsReel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using matcheq::Moteur;
 
@@ -60,4 +64,71 @@ TEST (HorsTempsReel, RienNeSePerdEtLaCorrectionArriveDansLeBlocDeLaFin)
     EXPECT_EQ (petit.vu.appris.secondes, grand.vu.appris.secondes);
     EXPECT_EQ (petit.vu.appris.spectre, grand.vu.appris.spectre);
     EXPECT_EQ (petit.vu.appris.largeur, grand.vu.appris.largeur);
+}
+
+TEST (HorsTempsReel, LeSilenceJoueAvantLaPisteNeChangeRienASonRendu)
+{
+    // A DAW runs the plug-in on digital silence before a track for as long as it likes: its
+    // transport stopped between the insertion and an export (real-time cycles, as many as the
+    // clock allows), then the export's pre-roll (offline). The listen counts from the track's
+    // first sample: the learned profile and every sample of the render are the same.
+    struct Cas
+    {
+        int tempsReel, horsLigne; ///< blocks of silence before the track, in each mode
+    };
+    const Cas cas[] = { { 0, 0 }, { 0, 1 }, { 0, 47 }, { 13, 375 } };
+
+    constexpr int bloc = 256, total = 22 * 48000;
+    std::vector<float> piste[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        kit::BruitRose bruit (kit::Alea (4242u, (std::uint32_t) c), kit::Resonance (48000.0, 1000.0, 8.0));
+        for (int i = 0; i < total; ++i)
+            piste[c].push_back ((float) bruit());
+    }
+
+    std::vector<float> reference[2];
+    matcheq::Appris appris;
+    for (const auto& k : cas)
+    {
+        Moteur m;
+        m.preparer (48000.0);
+        std::vector<float> silence (bloc, 0.0f);
+        for (int b = 0; b < k.tempsReel + k.horsLigne; ++b)
+        {
+            std::vector<float> g = silence, d = silence;
+            float* canaux[2] = { g.data(), d.data() };
+            if (b < k.tempsReel)
+                m.traiter (canaux, 2, bloc, 1.0f, false);
+            else
+                m.traiterHorsTempsReel (canaux, 2, bloc, 1.0f, false);
+        }
+        std::vector<float> rendu[2] = { piste[0], piste[1] };
+        for (int debut = 0; debut < total; debut += bloc)
+        {
+            float* canaux[2] = { rendu[0].data() + debut, rendu[1].data() + debut };
+            m.traiterHorsTempsReel (canaux, 2, std::min (bloc, total - debut), 1.0f, false);
+        }
+
+        const auto vu = m.copierInstantane();
+        ASSERT_TRUE (vu.appris.appris) << "no listen ended within the track";
+        ASSERT_NE (rendu[0], piste[0]) << "no correction within the track";
+        if (reference[0].empty())
+        {
+            reference[0] = rendu[0];
+            reference[1] = rendu[1];
+            appris = vu.appris;
+            continue;
+        }
+        const char* quoi = "after blocks of silence in real time and offline: ";
+        EXPECT_EQ (vu.appris.secondes, appris.secondes) << quoi << k.tempsReel << ", " << k.horsLigne;
+        EXPECT_EQ (vu.appris.spectre, appris.spectre) << quoi << k.tempsReel << ", " << k.horsLigne;
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto ecart = std::mismatch (rendu[c].begin(), rendu[c].end(), reference[c].begin());
+            EXPECT_TRUE (ecart.first == rendu[c].end())
+                << quoi << k.tempsReel << ", " << k.horsLigne << ": channel " << c << " differs from sample "
+                << (ecart.first - rendu[c].begin());
+        }
+    }
 }

@@ -94,14 +94,15 @@ TEST (Travailleur, VingtSecondesDUnTonGrave)
     banc.jouer (25.0, aideEcoute::ton (100, 0.5));
     Moteur& m = *banc.moteur;
 
-    // The 235th counted frame (20.05 s of sound) is analysed at frame 966 656; the next
-    // quarter-second check, at frame 972 000, ends the listen and leaves the rest unread.
-    // By then a 236th frame has been analysed (at frame 970 752).
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 972000u);
+    // The tone's first sample is 0, digital silence: the listen starts at the second. Its
+    // 235th counted frame (20.05 s of sound) is analysed at frame 966 657; the next
+    // quarter-second check, at frame 972 001, ends the listen and leaves the rest unread.
+    // By then a 236th frame has been analysed (at frame 970 753).
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 972001u);
     EXPECT_GT (m.partieAnneaux().nbEcrits(), m.partieAnneaux().nbLus());
     EXPECT_FALSE (m.enEcoute());
     EXPECT_FALSE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 972000u);
+    EXPECT_EQ (m.partieAnneaux().nbLus(), 972001u);
 
     EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
     EXPECT_FALSE (m.partieTravailleur().enReecoute());
@@ -151,8 +152,8 @@ TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
         // 20 s of sound are reached in the second burst, well before the 60 s mark.
         { "10 s, 30 s de silence, 10 s", tonPendant ({ { 0, 10 }, { 40, 50 } }), 60, 49.8, 50.6 },
         // 10 s of sound (8 s at least) and 60 s since the first loud frame: frame 705, whose
-        // check comes at frame 2 892 000.
-        { "10 s puis silence", tonPendant ({ { 0, 10 } }), 70, 2892000 / 48000.0, 2892000 / 48000.0 },
+        // check comes at frame 2 892 001 (the listen starts at the tone's second sample).
+        { "10 s puis silence", tonPendant ({ { 0, 10 } }), 70, 2892001 / 48000.0, 2892001 / 48000.0 },
         // A NaN burst costs a couple of frames; the listen goes on.
         { "20 s avec NaN", avecNaN, 25, 20.25, 20.6 },
     };
@@ -189,7 +190,8 @@ TEST (Travailleur, CinqSecondesNeSuffisentJamais)
 TEST (Travailleur, PhasesEtSpectreEnDirect)
 {
     Banc banc;
-    banc.jouer (0.25, aideEcoute::ton (1000, 0.5));
+    // One sample more than a quarter second: the tone's first sample, 0, does not count.
+    banc.jouer (0.25 + 1 / 48000.0, aideEcoute::ton (1000, 0.5));
     auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 0); // one frame so far: 0.085 s of sound
     EXPECT_FALSE (vue.aDirect);
