@@ -3,7 +3,8 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: engine, processor, editor, real-time,
 #      nuvel and host tests, the VST3 and LV2 themselves instrumented;
 #   2. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
-#   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer).
+#   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
+#   4. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
@@ -75,6 +76,7 @@ etape "Test command (Release build and every test)" script scripts/tester.sh
 etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitizer + UBSan tests" tester_asan
 etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan
 etape "Saved-state fuzzing (build and 60 s)" script scripts/fuzz-etat.sh 60
+etape "JUCE 8 (Release, every test)" script scripts/juce8.sh
 
 printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))
 printf '%s\n' "${bilan[@]}"
