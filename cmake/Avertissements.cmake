@@ -2,7 +2,18 @@
 # (the test command, scripts/tester.sh, turns it on).
 option(NUVEL_WERROR "Turn the warnings of our own sources into errors" OFF)
 
-set(NUVEL_AVERTISSEMENTS -Wall -Wextra -Wshadow)
+if(MSVC)
+    # Visual Studio's compilers, clang-cl included (to which -Wall means every warning there is).
+    set(NUVEL_AVERTISSEMENTS /W4)
+    set(NUVEL_ERREURS /WX)
+else()
+    # Our code compares floating-point values exactly where it means to (a NaN test, a value that
+    # did or did not change, a gain that is exactly 0 dB): JUCE 8 adds -Wfloat-equal to the
+    # warnings it recommends for the plug-in's code, and the plug-in is held to the same warnings
+    # whichever JUCE builds it. (Options set here come after JUCE's on the command line.)
+    set(NUVEL_AVERTISSEMENTS -Wall -Wextra -Wshadow -Wno-float-equal)
+    set(NUVEL_ERREURS -Werror)
+endif()
 
 # nuvel_avertissements(<cible>...)
 #   Our own sources of each target get the warnings. The JUCE module sources compiled inside
@@ -12,7 +23,7 @@ set(NUVEL_AVERTISSEMENTS -Wall -Wextra -Wshadow)
 function(nuvel_avertissements)
     set(options ${NUVEL_AVERTISSEMENTS})
     if(NUVEL_WERROR)
-        list(APPEND options -Werror)
+        list(APPEND options ${NUVEL_ERREURS})
     endif()
     foreach(cible IN LISTS ARGN)
         get_target_property(code_juce ${cible} JUCE_GENERATED_SOURCES_DIRECTORY)

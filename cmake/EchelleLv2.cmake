@@ -7,8 +7,9 @@
 # while a host sends a scale point's value as the parameter's plain value: a menu built from
 # the scale points would pick the wrong entry. Scale point i of a parameter whose range runs
 # from `minimum` to `maximum` in steps of one (every JUCE choice, bool and int parameter)
-# gets the value minimum + i. Nothing else in the file changes, and a second run leaves the
-# file as it is, so the step can follow every regeneration of the file.
+# gets the value minimum + i. Nothing else in the file changes: a value that already says
+# minimum + i is left as written (JUCE 8 writes them in range itself), so a second run, or a run
+# on a file that needs no fix, leaves the file byte for byte as it is and says so.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -20,6 +21,7 @@ file(READ "${TTL}" texte)
 # The text is handled as one string (never as a list): Turtle is full of semicolons.
 set(sortie "")
 set(reste "${texte}")
+set(corriges 0)
 set(marque "lv2:portProperty lv2:enumeration")
 while(TRUE)
     string(FIND "${reste}" "${marque}" ici)
@@ -61,8 +63,14 @@ while(TRUE)
         if(finValeur EQUAL -1)
             message(FATAL_ERROR "EchelleLv2.cmake: ${TTL}: unterminated rdf:value")
         endif()
+        string(SUBSTRING "${liste}" 0 ${finValeur} ecrite)
         string(SUBSTRING "${liste}" ${finValeur} -1 liste)
-        string(APPEND sortie "${tete}${valeur}")
+        if(ecrite MATCHES "^${valeur}(\\.0*)?$")
+            string(APPEND sortie "${tete}${ecrite}")
+        else()
+            string(APPEND sortie "${tete}${valeur}")
+            math(EXPR corriges "${corriges} + 1")
+        endif()
         math(EXPR valeur "${valeur} + 1")
     endwhile()
     string(APPEND sortie "${liste}")
@@ -75,6 +83,9 @@ while(TRUE)
 endwhile()
 string(APPEND sortie "${reste}")
 
-if(NOT sortie STREQUAL texte)
+if(corriges EQUAL 0)
+    message(STATUS "${TTL}: every scale point already in its parameter's range, file unchanged")
+else()
     file(WRITE "${TTL}" "${sortie}")
+    message(STATUS "${TTL}: ${corriges} scale point(s) put in their parameters' ranges")
 endif()

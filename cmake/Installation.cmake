@@ -8,7 +8,7 @@
 # The per-user case is the default prefix, ~/.local: plug-in hosts do not search ~/.local/lib,
 # so the bundles go to the user folders they do search. Any other prefix is a system install.
 
-if(APPLE)
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
 endif()
 
@@ -30,4 +30,7 @@ install(CODE [[
     file(INSTALL DESTINATION "${nuvel_lv2}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS
          FILES "$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
 ]])
-install(TARGETS Nuvel_Standalone nuvel RUNTIME DESTINATION bin)
+install(TARGETS Nuvel_Standalone RUNTIME DESTINATION bin)
+if(TARGET nuvel)
+    install(TARGETS nuvel RUNTIME DESTINATION bin)
+endif()

@@ -10,7 +10,9 @@ add_library(juce_hote STATIC)
 target_link_libraries(juce_hote
     PRIVATE
         juce::juce_audio_processors
-        juce::juce_audio_formats)
+        juce::juce_audio_formats
+    PUBLIC
+        nuvel_juce_images)
 if(NOT NUVEL_SANITIZE STREQUAL "thread")
     set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
     target_link_libraries(juce_hote PRIVATE juce::juce_recommended_config_flags)

@@ -94,11 +94,15 @@ endif()
 # settings it was compiled with, without compiling the modules a second time (the settings
 # come with `Nuvel`, whose interface JUCE fills with its compile definitions).
 add_library(NuvelCode INTERFACE)
-target_link_libraries(NuvelCode INTERFACE Nuvel juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries(NuvelCode INTERFACE Nuvel nuvel_juce_images)
 nuvel_entetes_juce(NuvelCode Nuvel)
 
-# The command-line tool, and where `cmake --install` puts everything.
-add_subdirectory(tools/nuvel)
+# The command-line tool (libebur128 through pkg-config measures its loudness), and where
+# `cmake --install` puts everything.
+option(NUVEL_OUTILS "Build the command-line tool nuvel (needs libebur128 and pkg-config)" ON)
+if(NUVEL_OUTILS)
+    add_subdirectory(tools/nuvel)
+endif()
 # The editor's states rendered to PNG for visual review.
 add_subdirectory(tools/rendu_etats)
 include(cmake/Installation.cmake)

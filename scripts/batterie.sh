@@ -4,7 +4,8 @@
 #      nuvel and host tests, the VST3 and LV2 themselves instrumented;
 #   2. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
 #   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
-#   4. the engine and its tests built for 64-bit ARM and run under qemu.
+#   4. the engine and its tests built for 64-bit ARM and run under qemu;
+#   5. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
@@ -77,6 +78,7 @@ etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitize
 etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan
 etape "Saved-state fuzzing (build and 60 s)" script scripts/fuzz-etat.sh 60
 etape "ARM64 engine (qemu)" script scripts/arm64-moteur.sh
+etape "JUCE 8 (Release, every test)" script scripts/juce8.sh
 
 printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))
 printf '%s\n' "${bilan[@]}"

@@ -6,6 +6,14 @@
 
 using hote::Format;
 
+// The plug-in's identity in saved projects (see IdentifiantsGardesDansLesProjets).
+#define URI_LV2 "https://bramlet.audio/plugins/nuvel"
+namespace
+{
+constexpr int UID_VST3 = -1464285174;
+constexpr int UID_VST3_ANCIEN = -1218268830;
+} // namespace
+
 class Formats : public ::testing::TestWithParam<Format>
 {
 };
@@ -26,6 +34,48 @@ TEST_P (Formats, IdentiteEtReponsesFixes)
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_EQ (instance->getPluginDescription().manufacturerName, "Bramlet");
+}
+
+// What a host saves in its projects to find the plug-in and its parameters again: the LV2 URI,
+// the VST3 class ID (which a JUCE host hashes into the description's two IDs) and the parameter
+// IDs. They are the values of the first builds (JUCE 7): a project saved with any build must
+// open with every later one, whichever JUCE builds it.
+TEST_P (Formats, IdentifiantsGardesDansLesProjets)
+{
+    auto instance = hote::charger (GetParam());
+    ASSERT_NE (instance, nullptr);
+    const bool vst3 = GetParam() == Format::vst3;
+    const auto description = instance->getPluginDescription();
+    if (vst3)
+    {
+        EXPECT_EQ (description.uniqueId, UID_VST3);
+        EXPECT_EQ (description.deprecatedUid, UID_VST3_ANCIEN);
+    }
+    else
+    {
+        EXPECT_EQ (description.fileOrIdentifier, URI_LV2);
+    }
+
+    // Every parameter the host sees, by name and ID, in the host's order: a VST3 parameter's ID
+    // is a hash of the plug-in's parameter ID, an LV2 one names its URI (LV2 adds the host's
+    // "enabled" port, which JUCE's host shows as a parameter).
+    juce::StringArray vus;
+    for (auto* p : instance->getParameters())
+    {
+        auto* heberge = dynamic_cast<juce::HostedAudioProcessorParameter*> (p);
+        ASSERT_NE (heberge, nullptr) << p->getName (100);
+        vus.add (p->getName (100) + " = " + heberge->getParameterID());
+    }
+    const juce::StringArray attendus = vst3 ? juce::StringArray { "Amount = 733630552", "Bypass = 773352680",
+                                                                  "Famille = 1064505326", "Cible = 94654261",
+                                                                  "Pente = 106552650" }
+                                            : juce::StringArray { "Bypass = sym:enabled",
+                                                                  "Amount = des:" URI_LV2 ":amount",
+                                                                  "Bypass = des:" URI_LV2 ":bypass",
+                                                                  "Cible = des:" URI_LV2 ":cible",
+                                                                  "Famille = des:" URI_LV2 ":famille",
+                                                                  "Pente = des:" URI_LV2 ":pente" };
+    EXPECT_EQ (vus.joinIntoString ("\n"), attendus.joinIntoString ("\n"));
 }
 
 TEST_P (Formats, ParametresTelsQueLHoteLesVoit)

@@ -1,4 +1,5 @@
 #include "OutilsNuvel.h"
+#include "plugin/CompatJuce.h"
 #include "tests/commun/Signaux.h"
 
 #include <algorithm>
@@ -107,12 +108,10 @@ void ecrire (const std::string& chemin, const juce::AudioBuffer<float>& son, dou
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     auto* format = formats.findFormatForFileExtension (f.getFileExtension());
-    auto flux = f.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> w (
-        format->createWriterFor (flux.get(), frequence, (unsigned int) son.getNumChannels(), bits, {}, 0));
+    std::unique_ptr<juce::OutputStream> flux = f.createOutputStream();
+    auto w = compat::ecrivain (*format, flux, frequence, son.getNumChannels(), bits, {});
     if (w == nullptr)
         throw std::runtime_error ("format refusé pour " + chemin);
-    flux.release();
     w->writeFromAudioSampleBuffer (son, 0, son.getNumSamples());
 }
 

@@ -1,15 +1,9 @@
 #pragma once
 
+#include "plugin/CompatJuce.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-namespace juce
-{
-// The framework's own step of its message loop (Linux), which the tests drive by hand
-// because modal loops are not compiled in.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 /** Helpers of the editor tests: synthetic mouse events delivered straight to a component, and
     a host stand-in that counts the gestures and value changes the processor reports. */
@@ -25,12 +19,13 @@ inline juce::MouseEvent souris (juce::Component& cible, float x, float y,
                              &cible, &cible, maintenant, { x, y }, maintenant, clics, false);
 }
 
-/** Runs the message loop for about `ms` milliseconds: timers fire, posted messages arrive. */
+/** Runs the message loop for about `ms` milliseconds: timers fire, posted messages arrive.
+    (The tests drive the loop by hand: modal loops are not compiled in.) */
 inline void pomper (int ms)
 {
     const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
     while (juce::Time::getMillisecondCounter() < fin)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! compat::messageSuivant())
             juce::Thread::sleep (2);
 }
 
@@ -44,7 +39,7 @@ bool pomperJusqua (Condition&& condition, int ms)
     {
         if (juce::Time::getMillisecondCounter() >= fin)
             return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! compat::messageSuivant())
             juce::Thread::sleep (2);
     }
     return true;
@@ -54,7 +49,7 @@ bool pomperJusqua (Condition&& condition, int ms)
 inline void viderFile (int ms = 10000)
 {
     const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() < fin)
+    while (compat::messageSuivant() && juce::Time::getMillisecondCounter() < fin)
     {
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/Look.h"
 #include "editor/Palette.h"
+#include "plugin/CompatJuce.h"
 #include "resources/DecorClair.h"
 #include "theme/Fond.h"
 #include "theme/Suivi.h"
@@ -205,11 +206,11 @@ TEST (Decor, CacheAuxPixelsPhysiquesEtOmbres)
 
     peindre (fond, 460, 334, 1.0f);
     EXPECT_EQ (fond.imageRendue().getWidth(), 460);
-    const void* premiere = fond.imageRendue().getPixelData();
+    const void* premiere = compat::donneesPixels (fond.imageRendue());
 
     // Same physical size: the cache is reused. Twice the density: rendered again, once.
     peindre (fond, 460, 334, 1.0f);
-    EXPECT_EQ (fond.imageRendue().getPixelData(), premiere);
+    EXPECT_EQ (compat::donneesPixels (fond.imageRendue()), premiere);
     const auto dense = peindre (fond, 460, 334, 2.0f);
     EXPECT_EQ (fond.imageRendue().getWidth(), 920);
     EXPECT_EQ (fond.imageRendue().getHeight(), 668);

@@ -1,3 +1,4 @@
+#include "plugin/CompatJuce.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
@@ -166,7 +167,7 @@ TEST (Processeur, NomDePiste)
 
     // A host that reports only a colour leaves the name as it was.
     juce::AudioProcessor::TrackProperties couleurSeule;
-    couleurSeule.colour = juce::Colours::red;
+    compat::donnerCouleur (couleurSeule, juce::Colours::red);
     p.updateTrackProperties (couleurSeule);
     EXPECT_EQ (p.moteur.partiePartage().piste(), "Chœurs");
     EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");

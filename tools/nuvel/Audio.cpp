@@ -2,6 +2,7 @@
 
 #include "Echec.h"
 #include "Texte.h"
+#include "plugin/CompatJuce.h"
 
 #include <sys/stat.h>
 
@@ -90,11 +91,10 @@ std::unique_ptr<juce::AudioFormatWriter> Formats::ecrivain (const std::string& n
     auto* format = gestionnaire.findFormatForFileExtension (extension);
     if (format == nullptr)
         format = gestionnaire.findFormatForFileExtension (".wav");
-    auto flux = ouvrirFlux (fichier);
-    std::unique_ptr<juce::AudioFormatWriter> w (format->createWriterFor (flux.get(), frequence, (unsigned int) canaux, bits, {}, 0));
+    std::unique_ptr<juce::OutputStream> flux = ouvrirFlux (fichier);
+    auto w = compat::ecrivain (*format, flux, frequence, canaux, bits, {});
     if (w == nullptr)
         throw Echec (Echec::fichier, "impossible d'écrire " + texte::guillemets (nom));
-    flux.release(); // the writer owns it now
     return w;
 }
 
@@ -106,13 +106,12 @@ juce::int64 Formats::longueurRelue (const juce::File& fichier)
 
 std::unique_ptr<juce::AudioFormatWriter> Formats::ecrivain (const Entree& entree, const juce::File& fichier)
 {
-    auto flux = ouvrirFlux (fichier);
-    std::unique_ptr<juce::AudioFormatWriter> w (entree.format->createWriterFor (
-        flux.get(), entree.frequence, (unsigned int) entree.canaux, entree.bits, entree.lecteur->metadataValues, 0));
+    std::unique_ptr<juce::OutputStream> flux = ouvrirFlux (fichier);
+    auto w = compat::ecrivain (*entree.format, flux, entree.frequence, entree.canaux, entree.bits,
+                               entree.lecteur->metadataValues);
     if (w == nullptr)
         throw Echec (Echec::fichier, "le format " + entree.nomFormat + " ne s'écrit pas en " + std::to_string (entree.bits)
                                          + " bits, " + std::to_string (entree.canaux) + " canaux, "
                                          + texte::nombre (entree.frequence, 0) + " Hz");
-    flux.release(); // the writer owns it now
     return w;
 }
