@@ -42,6 +42,8 @@ if [ ! -f "$arbre/CMakeLists.txt" ]; then
 fi
 
 printf '\n==== JUCE %s build (%s)\n' "$version" "$(date +%T)"
+# Configuring builds JUCE's juceaide with a build of its own: on no more cores than ours.
+export CMAKE_BUILD_PARALLEL_LEVEL="$coeurs"
 configurer "$construction" -DFETCHCONTENT_SOURCE_DIR_JUCE="$arbre" -DNUVEL_WERROR=ON
 cmake --build "$construction" -j"$coeurs"
 
