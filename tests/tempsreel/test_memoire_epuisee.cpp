@@ -67,6 +67,26 @@ void comparer (const Fin& attendu, const Fin& obtenu, long rang)
     EXPECT_EQ (obtenu.vu.nomPiste, nomLong);
 }
 
+/** Runs `scenario` (which returns how it ended and whether the allocation asked to fail did)
+    once without a failure, then once for each allocation of its steps made to fail, until a run
+    makes no more allocations than that: each run must end as the first. */
+template <typename Scenario>
+void balayer (Scenario scenario)
+{
+    const Fin attendu = scenario (0).first;
+    ASSERT_EQ (attendu.vu.phase, phases::appliquee);
+    long rang = 1;
+    for (; rang <= rangMax; ++rang)
+    {
+        const auto [fin, echoue] = scenario (rang);
+        comparer (attendu, fin, rang);
+        if (! echoue)
+            break;
+    }
+    EXPECT_GT (rang, 1) << "the steps never allocated: nothing was made to fail";
+    EXPECT_LE (rang, rangMax);
+}
+
 /** Stereo pink noise, the same for every run. */
 struct Rose
 {
@@ -119,17 +139,7 @@ TEST (MemoireEpuisee, LeTravailleurReprendUneRestaurationInterrompue)
         return std::make_pair (f, echoue);
     };
 
-    const Fin attendu = restaurer (0).first;
-    long rang = 1;
-    for (; rang <= rangMax; ++rang)
-    {
-        const auto [fin, echoue] = restaurer (rang);
-        comparer (attendu, fin, rang);
-        if (! echoue)
-            break;
-    }
-    EXPECT_GT (rang, 1) << "the step never allocated: nothing was made to fail";
-    EXPECT_LE (rang, rangMax);
+    balayer (restaurer);
 }
 
 TEST (MemoireEpuisee, LeTravailleurReprendUneFinDEcouteInterrompue)
@@ -157,18 +167,7 @@ TEST (MemoireEpuisee, LeTravailleurReprendUneFinDEcouteInterrompue)
         return std::make_pair (f, echoue);
     };
 
-    const Fin attendu = ecouter (0).first;
-    ASSERT_EQ (attendu.vu.phase, phases::appliquee);
-    long rang = 1;
-    for (; rang <= rangMax; ++rang)
-    {
-        const auto [fin, echoue] = ecouter (rang);
-        comparer (attendu, fin, rang);
-        if (! echoue)
-            break;
-    }
-    EXPECT_GT (rang, 1);
-    EXPECT_LE (rang, rangMax);
+    balayer (ecouter);
 }
 
 TEST (MemoireEpuisee, UnBlocHorsLigneInterrompuNEstCaptureQuUneFois)
