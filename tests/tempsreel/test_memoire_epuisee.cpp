@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace matcheq;
@@ -65,6 +66,20 @@ void comparer (const Fin& attendu, const Fin& obtenu, long rang)
     EXPECT_EQ (obtenu.vu.cloches.gains, attendu.vu.cloches.gains);
     EXPECT_EQ (obtenu.vu.courbe.correction, attendu.vu.courbe.correction);
     EXPECT_EQ (obtenu.vu.nomPiste, nomLong);
+}
+
+/** Waits until `m` applies a correction and a snapshot cut short has been published by a later
+    step, withdraws the failure asked for, and returns how the run ended and whether that
+    allocation was made (and failed). */
+std::pair<Fin, bool> finir (Moteur& m)
+{
+    EXPECT_TRUE (attendre (m, [&] { return appliquee (m); }));
+    (void) m.attendreRepos (5.0);
+    const bool echoue = ! controle::echecEnAttente();
+    controle::echouerAilleurs (0);
+    Fin f;
+    f.vu = m.copierInstantane (f.generation);
+    return { f, echoue };
 }
 
 /** Runs `scenario` (which returns how it ended and whether the allocation asked to fail did)
@@ -130,13 +145,7 @@ TEST (MemoireEpuisee, LeTravailleurReprendUneRestaurationInterrompue)
         EXPECT_TRUE (m.attendreRepos (60.0)); // the set-up for the rate is done before any failure
         controle::echouerAilleurs (rang);
         m.restaurer (kit::profilVoixLead());
-        EXPECT_TRUE (attendre (m, [&] { return appliquee (m); }));
-        (void) m.attendreRepos (5.0); // a snapshot cut short is published by a later step
-        const bool echoue = ! controle::echecEnAttente();
-        controle::echouerAilleurs (0);
-        Fin f;
-        f.vu = m.copierInstantane (f.generation);
-        return std::make_pair (f, echoue);
+        return finir (m);
     };
 
     balayer (restaurer);
@@ -158,13 +167,7 @@ TEST (MemoireEpuisee, LeTravailleurReprendUneFinDEcouteInterrompue)
         jouer (m, rose, 0, armement);
         controle::echouerAilleurs (rang);
         jouer (m, rose, armement, total);
-        EXPECT_TRUE (attendre (m, [&] { return appliquee (m); }));
-        (void) m.attendreRepos (5.0);
-        const bool echoue = ! controle::echecEnAttente();
-        controle::echouerAilleurs (0);
-        Fin f;
-        f.vu = m.copierInstantane (f.generation);
-        return std::make_pair (f, echoue);
+        return finir (m);
     };
 
     balayer (ecouter);
