@@ -33,16 +33,14 @@ for bib in libc6 libstdc++6 libebur128-1 libfreetype6 libasound2; do
 done
 
 # The file list, exactly, with owners and permissions: programs 0755, everything else 0644
-# (the plug-ins' shared objects are loaded, not run), directories 0755, all root's.
+# (the plug-ins' shared objects are loaded, not run), directories 0755, all root's. The
+# bundles hold what the build put in them (JUCE 8 adds a VST3 moduleinfo.json), at least the
+# files every host needs.
 attendu="$tmp/attendu"
-cat >"$attendu" <<LISTE
+{
+    cat <<LISTE
 -rwxr-xr-x ./usr/bin/nuvel
 -rwxr-xr-x ./usr/bin/nuvel-autonome
--rw-r--r-- ./usr/lib/lv2/Nuvel.lv2/dsp.ttl
--rw-r--r-- ./usr/lib/lv2/Nuvel.lv2/libNuvel.so
--rw-r--r-- ./usr/lib/lv2/Nuvel.lv2/manifest.ttl
--rw-r--r-- ./usr/lib/lv2/Nuvel.lv2/ui.ttl
--rw-r--r-- ./usr/lib/vst3/Nuvel.vst3/Contents/$(uname -m)-linux/Nuvel.so
 -rw-r--r-- ./usr/share/applications/nuvel-autonome.desktop
 -rw-r--r-- ./usr/share/doc/nuvel/changelog.gz
 -rw-r--r-- ./usr/share/doc/nuvel/copyright
@@ -51,6 +49,16 @@ cat >"$attendu" <<LISTE
 -rw-r--r-- ./usr/share/man/man1/nuvel-autonome.1.gz
 -rw-r--r-- ./usr/share/man/man1/nuvel.1.gz
 LISTE
+    for format in LV2/Nuvel.lv2 VST3/Nuvel.vst3; do
+        dossier="${format%%/*}"
+        (cd "$construction/Nuvel_artefacts/Release/$dossier" && find "${format#*/}" -type f) \
+            | sed "s|^|-rw-r--r-- ./usr/lib/${dossier,,}/|"
+    done
+} | sort -k2 >"$attendu"
+for f in lv2/Nuvel.lv2/libNuvel.so lv2/Nuvel.lv2/manifest.ttl lv2/Nuvel.lv2/dsp.ttl \
+         "vst3/Nuvel.vst3/Contents/$(uname -m)-linux/Nuvel.so"; do
+    grep -qxF -- "-rw-r--r-- ./usr/lib/$f" "$attendu" || echec "la construction n'a pas $f"
+done
 contenu="$(dpkg-deb -c "$deb")"
 diff -u "$attendu" <(awk '$1 !~ /^d/ { print $1, $6 }' <<<"$contenu" | sort -k2) \
     || echec "liste des fichiers"
