@@ -62,12 +62,18 @@ file(WRITE ${NUVEL_PAQUET_FICHIERS}/changelog.nouveau
     "nuvel (${PROJECT_VERSION}) unstable; urgency=medium\n\n${nuvel_entree}\n -- ${NUVEL_MAINTENEUR}  ${nuvel_date}\n")
 configure_file(${NUVEL_PAQUET_FICHIERS}/changelog.nouveau ${NUVEL_PAQUET_FICHIERS}/changelog COPYONLY)
 
+# The manual pages carry the version and its date.
+set(NUVEL_DATE_VERSION "${nuvel_date_version}")
+foreach(nuvel_page nuvel nuvel-autonome)
+    configure_file(${NUVEL_PAQUET_SOURCES}/${nuvel_page}.1 ${NUVEL_PAQUET_FICHIERS}/${nuvel_page}.1 @ONLY)
+endforeach()
+
 # Manual pages and changelog compressed as Debian wants them: best compression, no name or
 # time stamp in the gzip header (the same bytes at every build).
 set(nuvel_compresses "")
 foreach(nuvel_fichier IN ITEMS
-        "${NUVEL_PAQUET_SOURCES}/nuvel.1|nuvel.1.gz"
-        "${NUVEL_PAQUET_SOURCES}/nuvel-autonome.1|nuvel-autonome.1.gz"
+        "${NUVEL_PAQUET_FICHIERS}/nuvel.1|nuvel.1.gz"
+        "${NUVEL_PAQUET_FICHIERS}/nuvel-autonome.1|nuvel-autonome.1.gz"
         "${NUVEL_PAQUET_FICHIERS}/changelog|changelog.gz")
     string(REPLACE "|" ";" nuvel_fichier "${nuvel_fichier}")
     list(GET nuvel_fichier 0 nuvel_source)

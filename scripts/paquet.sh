@@ -11,7 +11,11 @@ bash scripts/installer-dependances.sh
 configurer build/release
 cmake --build build/release -j"$coeurs" --target Nuvel_VST3 Nuvel_LV2 Nuvel_Standalone nuvel nuvel_paquet_fichiers
 # cpack builds nothing itself: it packs what was just built.
-cpack --config build/release/CPackConfig.cmake -B build/paquet >/dev/null
+mkdir -p build/paquet
+if ! cpack --config build/release/CPackConfig.cmake -B build/paquet >build/paquet/cpack.txt 2>&1; then
+    cat build/paquet/cpack.txt
+    exit 1
+fi
 rm -rf build/paquet/_CPack_Packages
 deb="$(ls -t build/paquet/nuvel_*.deb | head -1)"
 echo

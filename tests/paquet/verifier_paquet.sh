@@ -79,13 +79,16 @@ while IFS= read -r -d '' f; do
     readelf -S "$f" | grep -q '\.symtab' && echec "non strippé : ${f#"$racine"}"
 done < <(find "$racine" -type f -print0)
 
-# The version reaches the LV2 metadata (LV2 carries minor and micro only), nuvel and the
-# Debian changelog; the VST3's is checked by the host test below.
+# The version reaches the LV2 metadata (LV2 carries minor and micro only), nuvel, the
+# Debian changelog and the manual pages; the VST3's is checked by the host test below.
 IFS=. read -r _ mineure micro <<<"$version"
 grep -q "lv2:minorVersion $mineure ;" "$racine/usr/lib/lv2/Nuvel.lv2/dsp.ttl" || echec "lv2:minorVersion"
 grep -q "lv2:microVersion $micro ;" "$racine/usr/lib/lv2/Nuvel.lv2/dsp.ttl" || echec "lv2:microVersion"
 [ "$("$racine/usr/bin/nuvel" --version)" = "nuvel $version" ] || echec "nuvel --version : $("$racine/usr/bin/nuvel" --version)"
 zcat "$racine/usr/share/doc/nuvel/changelog.gz" | head -1 | grep -qF "nuvel ($version)" || echec "changelog.gz"
+for page in nuvel nuvel-autonome; do
+    zcat "$racine/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"Nuvel $version\"" || echec "$page.1 sans la version"
+done
 
 # Manual pages, menu entry, icon.
 for page in nuvel nuvel-autonome; do
