@@ -17,6 +17,9 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
 endif()
 
 # The folders are chosen when installing, from the prefix in force then (--prefix included).
+# A bundle's shared object is loaded, never run: it goes in read-only like any library. With
+# --strip (or CPack's CPACK_STRIP_FILES) it is stripped as Debian strips libraries.
+install(CODE "set(nuvel_strip \"${CMAKE_STRIP}\")" COMPONENT greffons)
 install(CODE [[
     if(CMAKE_INSTALL_PREFIX STREQUAL "$ENV{HOME}/.local")
         set(nuvel_vst3 "$ENV{HOME}/.vst3")
@@ -25,12 +28,27 @@ install(CODE [[
         set(nuvel_vst3 "${CMAKE_INSTALL_PREFIX}/lib/vst3")
         set(nuvel_lv2 "${CMAKE_INSTALL_PREFIX}/lib/lv2")
     endif()
-    file(INSTALL DESTINATION "${nuvel_vst3}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS
-         FILES "$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
-    file(INSTALL DESTINATION "${nuvel_lv2}" TYPE DIRECTORY USE_SOURCE_PERMISSIONS
-         FILES "$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
-]])
-install(TARGETS Nuvel_Standalone RUNTIME DESTINATION bin)
+    foreach(nuvel_bundle IN ITEMS
+            "${nuvel_vst3}|$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+            "${nuvel_lv2}|$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+        string(REPLACE "|" ";" nuvel_bundle "${nuvel_bundle}")
+        list(GET nuvel_bundle 0 nuvel_dossier)
+        list(GET nuvel_bundle 1 nuvel_source)
+        file(INSTALL DESTINATION "${nuvel_dossier}" TYPE DIRECTORY FILES "${nuvel_source}"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+             DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                   WORLD_READ WORLD_EXECUTE)
+        if(CMAKE_INSTALL_DO_STRIP)
+            get_filename_component(nuvel_nom "${nuvel_source}" NAME)
+            file(GLOB_RECURSE nuvel_objets "$ENV{DESTDIR}${nuvel_dossier}/${nuvel_nom}/*.so")
+            foreach(nuvel_objet IN LISTS nuvel_objets)
+                execute_process(COMMAND "${nuvel_strip}" --strip-unneeded --remove-section=.comment
+                                        --remove-section=.note "${nuvel_objet}" COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()
+    endforeach()
+]] COMPONENT greffons)
+install(TARGETS Nuvel_Standalone RUNTIME DESTINATION bin COMPONENT autonome)
 if(TARGET nuvel)
-    install(TARGETS nuvel RUNTIME DESTINATION bin)
+    install(TARGETS nuvel RUNTIME DESTINATION bin COMPONENT outil)
 endif()

@@ -11,6 +11,7 @@ endif()
 
 juce_add_plugin(Nuvel
     PRODUCT_NAME "Nuvel"
+    VERSION "${PROJECT_VERSION}"
     COMPANY_NAME "Bramlet"
     COMPANY_WEBSITE "https://bramlet.audio"
     BUNDLE_ID "audio.bramlet.nuvel"

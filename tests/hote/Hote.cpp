@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+/** The plug-in as built, unless the environment names another copy of it (NUVEL_HOTE_VST3,
+    NUVEL_HOTE_LV2: the bundles unpacked from the Debian package, tests/paquet). */
+juce::File bundle (const char* variable, const char* construit)
+{
+    const auto autre = juce::SystemStats::getEnvironmentVariable (variable, {});
+    return juce::File (autre.isNotEmpty() ? autre : juce::String (construit));
+}
+} // namespace
+
 namespace hote
 {
 const char* nomFormat (Format f)
@@ -16,12 +27,13 @@ std::unique_ptr<juce::AudioPluginInstance> charger (Format format, double freque
     if (format == Format::vst3)
     {
         pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-        identifiant = juce::File (NUVEL_VST3).getFullPathName();
+        identifiant = bundle ("NUVEL_HOTE_VST3", NUVEL_VST3).getFullPathName();
     }
     else
     {
         pluginFormat = std::make_unique<juce::LV2PluginFormat>();
-        pluginFormat->searchPathsForPlugins (juce::FileSearchPath (juce::File (NUVEL_LV2).getParentDirectory().getFullPathName()), false, false);
+        pluginFormat->searchPathsForPlugins (
+            juce::FileSearchPath (bundle ("NUVEL_HOTE_LV2", NUVEL_LV2).getParentDirectory().getFullPathName()), false, false);
         identifiant = NUVEL_LV2_URI;
     }
 

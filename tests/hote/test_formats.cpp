@@ -34,6 +34,10 @@ TEST_P (Formats, IdentiteEtReponsesFixes)
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getLatencySamples(), 0);
     EXPECT_EQ (instance->getPluginDescription().manufacturerName, "Bramlet");
+    if (GetParam() == Format::vst3) // JUCE's LV2 hosting leaves the version out of the description
+    {
+        EXPECT_EQ (instance->getPluginDescription().version, NUVEL_VERSION);
+    }
 }
 
 // What a host saves in its projects to find the plug-in and its parameters again: the LV2 URI,
