@@ -342,7 +342,8 @@ TEST (Nuvel, ExempleCorrigeNettementEtAvantApres)
     const float gain = juce::Decibels::decibelsToGain ((float) ((double) champ (r, "sonie", "entree")
                                                                 - (double) champ (r, "sonie", "sortie")));
     const float lsb = 1.0f / 8388608.0f;
-    // Away from the crossfades: turns 0, 2, 4 are the example, turns 1, 3, 5 the correction.
+    // Away from the crossfades: turns 0, 2, 4 are the example, turns 1, 3, 5 the correction
+    // (to the report's rounding of the loudness, 0.001 LU, in the gain).
     for (int tour = 0; tour < 6; ++tour)
     {
         SCOPED_TRACE (tour);
@@ -351,7 +352,10 @@ TEST (Nuvel, ExempleCorrigeNettementEtAvantApres)
         float pire = 0;
         for (int c = 0; c < 2; ++c)
             for (int i = (int) ((tour * 4 + 0.02) * fs); i < (int) ((tour + 1) * 4 * fs); ++i)
-                pire = std::max (pire, std::abs (ab.echantillons.getSample (c, i) - g * attendu.echantillons.getSample (c, i)));
+            {
+                const float y = g * attendu.echantillons.getSample (c, i);
+                pire = std::max (pire, std::abs (ab.echantillons.getSample (c, i) - y) - 2e-4f * std::abs (y));
+            }
         EXPECT_LE (pire, 2 * lsb);
     }
     EXPECT_NEAR (sonie (ab.echantillons, fs), sonie (original.echantillons, fs), 0.2);
