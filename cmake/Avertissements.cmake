@@ -15,17 +15,28 @@ else()
     set(NUVEL_ERREURS -Werror)
 endif()
 
-# nuvel_avertissements(<cible>...)
-#   Our own sources of each target get the warnings. The JUCE module sources compiled inside
-#   the plug-in's shared code are JUCE's, not ours, and warn with some compilers: a target made
-#   by JUCE (it has a JuceLibraryCode folder) gets the warnings on its listed sources only,
-#   the ones we added to it, never on the module sources it compiles.
+# nuvel_avertissements(<cible>... [RECOMMANDES_JUCE])
+#   Our own sources of each target get the warnings (RECOMMANDES_JUCE: JUCE's recommended
+#   warnings for a plug-in's code first, ours after them). The JUCE module sources compiled
+#   inside the plug-in's shared code are JUCE's, not ours: a target made by JUCE (it has a
+#   JuceLibraryCode folder) gets the warnings on its listed sources only, the ones we added to
+#   it, never on the module sources it compiles, which build with the compiler's defaults.
 function(nuvel_avertissements)
-    set(options ${NUVEL_AVERTISSEMENTS})
+    cmake_parse_arguments(PARSE_ARGV 0 arg "RECOMMANDES_JUCE" "" "")
+    set(options)
+    if(arg_RECOMMANDES_JUCE)
+        # The flags as JUCE's helper target holds them (generator expressions included), the
+        # same in Debian's package and in an upstream tree.
+        get_target_property(options juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+        if(NOT options)
+            set(options)
+        endif()
+    endif()
+    list(APPEND options ${NUVEL_AVERTISSEMENTS})
     if(NUVEL_WERROR)
         list(APPEND options ${NUVEL_ERREURS})
     endif()
-    foreach(cible IN LISTS ARGN)
+    foreach(cible IN LISTS arg_UNPARSED_ARGUMENTS)
         get_target_property(code_juce ${cible} JUCE_GENERATED_SOURCES_DIRECTORY)
         if(NOT code_juce)
             target_compile_options(${cible} PRIVATE ${options})

@@ -58,7 +58,7 @@ target_sources(Nuvel PRIVATE
     theme/Fond.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
 )
-nuvel_avertissements(Nuvel)
+nuvel_avertissements(Nuvel RECOMMANDES_JUCE)
 
 # The light theme's decor picture, compiled in as `decorclair::donnees`.
 add_custom_command(
@@ -77,12 +77,12 @@ target_compile_definitions(Nuvel PUBLIC JucePlugin_LV2URI="${NUVEL_LV2_URI}")
 
 # The JUCE modules are compiled once, inside this target: link them PRIVATE so that the
 # format wrappers, the tests and the tools reuse those objects instead of compiling them again.
-# Dependants get the headers and definitions through the interface below.
+# Dependants get the headers and definitions through the interface below. JUCE's recommended
+# warnings are not linked: they would reach the module sources too (see nuvel_avertissements).
 target_link_libraries(Nuvel
     PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_processors
-        juce::juce_recommended_warning_flags
     PUBLIC
         matcheq)
 # JUCE's recommended -O3 would override the light optimisation of the sanitizer and fuzzing

@@ -21,3 +21,72 @@ configurer() {
     local dossier="$1"; shift
     cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
+
+# The README's commands speak one short line per step and the result; what the tools print goes
+# to a log file, shown (its end, generously) only when a step fails.
+#
+# journal <nom>: starts the log build/journaux/<nom>.log and says where it is.
+journal() {
+    journal="$racine/build/journaux/$1.log"
+    mkdir -p "$(dirname "$journal")"
+    : >"$journal"
+    echo "Journal complet : ${journal#"$racine"/}"
+}
+
+# commencer <texte>: opens a step: notes where its output starts in the log and prints "<texte>… ".
+commencer() {
+    etape_texte="$1"
+    etape_debut=$SECONDS
+    etape_ligne=$(($(wc -l <"$journal") + 1))
+    printf '==== %s (%s)\n' "$etape_texte" "$(date +%T)" >>"$journal"
+    printf '%s… ' "$etape_texte"
+}
+
+# faire <texte> <commande…>: runs one step with its output in the log, and prints "<texte>… ok".
+# On failure, prints that step's output (its last 300 lines) and the log's path, and exits
+# with the command's status.
+faire() {
+    commencer "$1"; shift
+    local code=0
+    "$@" >>"$journal" 2>&1 || code=$?
+    conclure "$code"
+}
+
+# construire <texte> <arguments de cmake --build…>: a build step, which also shows ninja's
+# progress (N/M) as it goes on a terminal, and the last one reached in its line.
+construire() {
+    commencer "$1"; shift
+    local code=0 progression
+    progression=$(mktemp)
+    cmake --build "$@" 2>&1 | tee -a "$journal" | suivre_progression "$progression" || code=$?
+    printf '%s' "$(cat "$progression")"
+    rm -f "$progression"
+    conclure "$code"
+}
+
+# Reads ninja's output; on a terminal rewrites the step's line with "N/M"; leaves the last
+# "N/M " seen in the file $1.
+suivre_progression() {
+    local l etat=""
+    while IFS= read -r l; do
+        if [[ "$l" =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+            etat="${BASH_REMATCH[1]}/${BASH_REMATCH[2]} "
+            [ -t 1 ] && printf '\r%s… %s' "$etape_texte" "$etat"
+        fi
+    done
+    [ -t 1 ] && printf '\r%s… ' "$etape_texte"
+    printf '%s' "$etat" >"$1"
+}
+
+# conclure <code>: the end of a step: "ok (N s)", or the step's output, the log's path and an exit.
+conclure() {
+    local code="$1"
+    if [ "$code" -eq 0 ]; then
+        printf 'ok (%d s)\n' $((SECONDS - etape_debut))
+        return 0
+    fi
+    printf 'ÉCHEC (code %d)\n\n' "$code"
+    tail -n +"$etape_ligne" "$journal" | tail -n 300
+    printf '\n« %s » a échoué ; journal complet : %s\n' "$etape_texte" "$journal" >&2
+    exit "$code"
+}

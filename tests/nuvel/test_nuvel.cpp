@@ -211,6 +211,9 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
         { { bon, "-o", d.chemin ("sous/../bon.wav") }, 2, "ne peut pas être le fichier d'entrée" },
         { { bon, "-o", sortie, "--rapport", bon }, 2, "ne peut pas être le fichier d'entrée" },
         { { bon, "-o", sortie, "--image", sortie }, 2, "visent le même fichier" },
+        { { bon, "-o", sortie, "--ab", bon }, 2, "ne peut pas être le fichier d'entrée" },
+        { { bon, "-o", sortie, "--ab", sortie }, 2, "visent le même fichier" },
+        { { bon, "-o", sortie, "--ab", d.chemin ("ab.aiff") }, 2, "au format de l'entrée" },
         { { bon, "-o", sortie, "--amount", "250" }, 2, "valeur hors bornes pour --amount" },
         { { bon, "-o", sortie, "--pente", "-12" }, 2, "valeur hors bornes pour --pente" },
         { { bon, "-o", sortie, "--famille", "14" }, 2, "valeur hors bornes pour --famille" },
@@ -308,4 +311,52 @@ TEST (Nuvel, ExempleToujoursLeMeme)
     EXPECT_EQ (s.echantillons.getNumChannels(), 2);
     EXPECT_EQ (s.echantillons.getNumSamples(), (int) (24 * fs));
     EXPECT_NEAR (juce::Decibels::gainToDecibels (s.echantillons.getMagnitude (0, s.echantillons.getNumSamples())), -1.0f, 0.05f);
+}
+
+// The built-in example has a fault the correction plainly takes out at Amount 100 %, and the
+// before/after file alternates 4 s of the example and 4 s of the correction, the corrected turns
+// brought to the example's loudness.
+TEST (Nuvel, ExempleCorrigeNettementEtAvantApres)
+{
+    Dossier d;
+    ASSERT_EQ (lancer ({ "--exemple", d.chemin ("exemple.wav") }).code, 0);
+    const auto x = lancer ({ d.chemin ("exemple.wav"), "-o", d.chemin ("corrige.wav"), "--nom", "Mix démo", "--amount", "100",
+                             "--ab", d.chemin ("ab.wav"), "--rapport", d.chemin ("r.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    EXPECT_TRUE (contient (x.sortie, "ab.wav : 4 s d'original, 4 s corrigé, tour à tour")) << x.sortie;
+
+    const auto r = rapport (d.chemin ("r.json"));
+    const double ecartAvant = champ (r, "ecart", "avant"), ecartApres = champ (r, "ecart", "apres");
+    const double detailAvant = champ (r, "detail", "avant"), detailApres = champ (r, "detail", "apres");
+    EXPECT_GT (ecartAvant, 3.0);
+    EXPECT_LT (ecartApres, 0.6 * ecartAvant) << ecartAvant << " → " << ecartApres << " dB";
+    EXPECT_LT (detailApres, 0.6 * detailAvant) << detailAvant << " → " << detailApres << " dB";
+
+    const auto original = lire (d.chemin ("exemple.wav"));
+    const auto corrige = lire (d.chemin ("corrige.wav"));
+    const auto ab = lire (d.chemin ("ab.wav"));
+    ASSERT_EQ (ab.echantillons.getNumSamples(), original.echantillons.getNumSamples());
+    EXPECT_EQ (ab.echantillons.getNumChannels(), 2);
+    EXPECT_EQ (ab.bits, original.bits);
+
+    const float gain = juce::Decibels::decibelsToGain ((float) ((double) champ (r, "sonie", "entree")
+                                                                - (double) champ (r, "sonie", "sortie")));
+    const float lsb = 1.0f / 8388608.0f;
+    // Away from the crossfades: turns 0, 2, 4 are the example, turns 1, 3, 5 the correction
+    // (to the report's rounding of the loudness, 0.001 LU, in the gain).
+    for (int tour = 0; tour < 6; ++tour)
+    {
+        SCOPED_TRACE (tour);
+        const auto& attendu = tour % 2 == 0 ? original : corrige;
+        const float g = tour % 2 == 0 ? 1.0f : gain;
+        float pire = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = (int) ((tour * 4 + 0.02) * fs); i < (int) ((tour + 1) * 4 * fs); ++i)
+            {
+                const float y = g * attendu.echantillons.getSample (c, i);
+                pire = std::max (pire, std::abs (ab.echantillons.getSample (c, i) - y) - 2e-4f * std::abs (y));
+            }
+        EXPECT_LE (pire, 2 * lsb);
+    }
+    EXPECT_NEAR (sonie (ab.echantillons, fs), sonie (original.echantillons, fs), 0.2);
 }

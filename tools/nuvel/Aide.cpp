@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "Alternance.h"
 #include "Texte.h"
 #include "plugin/Parametres.h"
 
@@ -93,6 +94,9 @@ std::string texteAide (juce::AudioProcessor& processeur)
          "Fichiers :\n";
     ligne ("-o, --sortie FICHIER", "le fichier corrigé (jamais ENTRÉE elle-même)");
     ligne ("--rapport FICHIER.json", "écrit aussi le rapport complet, en JSON");
+    ligne ("--ab FICHIER", "écrit aussi ENTRÉE et SORTIE tour à tour, " + texte::nombre (dureeTour, 0)
+                               + " s de chaque (ENTRÉE d'abord), à la même sonie : la correction s'entend dans "
+                                 "n'importe quel lecteur");
     ligne ("--image FICHIER.png", "dessine l'éditeur du plug-in tel qu'il est à la fin");
     ligne ("--etat FICHIER", "enregistre l'état du plug-in après l'écoute (ce qu'un hôte garde dans le projet : "
                              "réglages, profil appris, courbe figée)");
@@ -135,7 +139,8 @@ std::string texteAide (juce::AudioProcessor& processeur)
     }
 
     t += "\nDivers :\n";
-    ligne ("--exemple FICHIER.wav", "fabrique l'exemple intégré : un petit mix d'instruments synthétisés, "
+    ligne ("--exemple FICHIER.wav", "fabrique l'exemple intégré : un petit mix d'instruments synthétisés au grave "
+                                    "boueux et à la résonance dure, "
                                     "toujours le même");
     ligne ("-h, --help", "cette aide");
     ligne ("--version", "la version");

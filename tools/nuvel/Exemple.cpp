@@ -59,19 +59,19 @@ void grosseCaisse (juce::AudioBuffer<float>& b, double debut)
         const double t = i / fs;
         const double f = 48.0 + 110.0 * std::exp (-t / 0.035); // the pitch drop of an 808-style kick
         phase += 2.0 * pi * f / fs;
-        poser (b, echantillon (debut) + i, 0.7 * std::sin (phase) * std::exp (-t / 0.16), 0.0);
+        poser (b, echantillon (debut) + i, 0.2 * std::sin (phase) * std::exp (-t / 0.16), 0.0);
     }
 }
 
 void caisseClaire (juce::AudioBuffer<float>& b, double debut, Bruit& bruit)
 {
-    PasseBas corps (7000.0);
+    PasseBas corps (12000.0);
     for (int i = 0; i < echantillon (0.3); ++i)
     {
         const double t = i / fs;
         const double peau = std::sin (2.0 * pi * 185.0 * t) * std::exp (-t / 0.05);
         const double timbre = corps (bruit()) * std::exp (-t / 0.09);
-        poser (b, echantillon (debut) + i, 0.35 * peau + 0.5 * timbre, -0.1);
+        poser (b, echantillon (debut) + i, 0.3 * peau + 0.7 * timbre, -0.1);
     }
 }
 
@@ -84,7 +84,7 @@ void charley (juce::AudioBuffer<float>& b, double debut, double force, Bruit& br
         const double x = bruit();
         const double aigu = x - avant; // a first difference keeps the top of the noise
         avant = x;
-        poser (b, echantillon (debut) + i, force * 0.3 * aigu * std::exp (-t / 0.03), 0.45);
+        poser (b, echantillon (debut) + i, force * 0.6 * aigu * std::exp (-t / 0.03), 0.45);
     }
 }
 
@@ -109,6 +109,31 @@ void note (juce::AudioBuffer<float>& b, double debut, double longueur, double hz
 double hz (int midi)
 {
     return 440.0 * std::pow (2.0, (midi - 69) / 12.0);
+}
+
+/** A peaking equaliser (the bilinear design of the audio EQ cookbook), run over a whole
+    buffer: what a careless mix engineer left on the bus. */
+void bosse (juce::AudioBuffer<float>& b, double centre, double gainDb, double q)
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double w = 2.0 * pi * centre / fs;
+    const double alpha = std::sin (w) / (2.0 * q);
+    const double a0 = 1.0 + alpha / A;
+    const double b0 = (1.0 + alpha * A) / a0, b1 = -2.0 * std::cos (w) / a0, b2 = (1.0 - alpha * A) / a0;
+    const double a1 = b1, a2 = (1.0 - alpha / A) / a0;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        auto* x = b.getWritePointer (c);
+        double s1 = 0, s2 = 0; // transposed direct form II
+        for (int n = 0; n < b.getNumSamples(); ++n)
+        {
+            const double entree = x[n];
+            const double y = b0 * entree + s1;
+            s1 = b1 * entree - a1 * y + s2;
+            s2 = b2 * entree - a2 * y;
+            x[n] = (float) y;
+        }
+    }
 }
 } // namespace
 
@@ -137,16 +162,21 @@ juce::AudioBuffer<float> fabriquerExemple()
 
         // Bass in eighths, pad held for the bar (a little wider than the centre), a lead on top.
         for (int i = 0; i < 8; ++i)
-            note (b, debut + i * temps / 2, temps / 2 * 0.9, hz (basses[(size_t) (m % 4)]), 0.3, 0.0, 500.0, 0.004);
+            note (b, debut + i * temps / 2, temps / 2 * 0.9, hz (basses[(size_t) (m % 4)]), 0.08, 0.0, 500.0, 0.004);
         for (size_t v = 0; v < accord.size(); ++v)
         {
-            note (b, debut, 4 * temps, hz (accord[v]) * 1.003, 0.08, -0.6, 1800.0, 0.3);
-            note (b, debut, 4 * temps, hz (accord[v]) * 0.997, 0.08, 0.6, 1800.0, 0.3);
+            note (b, debut, 4 * temps, hz (accord[v]) * 1.003, 0.08, -0.6, 6000.0, 0.3);
+            note (b, debut, 4 * temps, hz (accord[v]) * 0.997, 0.08, 0.6, 6000.0, 0.3);
         }
         if (m >= 2)
             for (int i = 0; i < 4; ++i)
-                note (b, debut + i * temps, temps * 0.8, hz (melodie[(size_t) ((m * 4 + i) % 8)]), 0.08, 0.2, 4000.0, 0.01);
+                note (b, debut + i * temps, temps * 0.8, hz (melodie[(size_t) ((m * 4 + i) % 8)]), 0.14, 0.2, 9000.0, 0.01);
     }
+
+    // The fault to hear and to correct: a boomy low-mid and a harsh, nasal resonance, each
+    // narrower than the mix's overall balance, so that the correction takes them out.
+    bosse (b, 250.0, 9.0, 1.2);
+    bosse (b, 3000.0, 12.0, 2.0);
 
     // The last bar rings out; then the mix is brought to a peak of −1 dBFS.
     const float crete = b.getMagnitude (0, b.getNumSamples());

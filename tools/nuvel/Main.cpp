@@ -2,6 +2,7 @@
 // host would play it, lets the engine recognise the instrument and design its correction,
 // then renders the whole file with the correction in place and reports what it found.
 
+#include "Alternance.h"
 #include "Audio.h"
 #include "Echec.h"
 #include "Exemple.h"
@@ -13,6 +14,7 @@
 #include "Texte.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -30,7 +32,7 @@ double secondesDepuis (Horloge::time_point debut)
 void verifierSorties (const Options& o)
 {
     const std::pair<const char*, const std::string*> sorties[] = {
-        { "la sortie", &o.sortie }, { "le rapport", &o.rapport }, { "l'état", &o.etat }, { "l'image", &o.image }
+        { "la sortie", &o.sortie }, { "le rapport", &o.rapport }, { "l'état", &o.etat }, { "l'image", &o.image }, { "le fichier avant/après", &o.ab }
     };
     for (size_t i = 0; i < std::size (sorties); ++i)
     {
@@ -94,6 +96,8 @@ int corriger (MatchProcessor& processeur, const Options& o)
     Formats formats;
     auto entree = formats.ouvrir (o.entree);
     formats.verifierExtension (entree, o.sortie);
+    if (! o.ab.empty())
+        formats.verifierExtension (entree, o.ab);
     juce::MemoryBlock etat;
     if (! o.depuisEtat.empty())
         etat = lireEtat (o.depuisEtat);
@@ -107,6 +111,7 @@ int corriger (MatchProcessor& processeur, const Options& o)
     auto rapportJson = provisoire (o.rapport);
     auto etatFinal = provisoire (o.etat);
     auto image = provisoire (o.image);
+    auto ab = provisoire (o.ab);
     auto ecrivain = formats.ecrivain (entree, audio.fichier());
 
     Progression progression;
@@ -133,6 +138,21 @@ int corriger (MatchProcessor& processeur, const Options& o)
     if (formats.longueurRelue (audio.fichier()) != entree.longueur)
         throw Echec (Echec::fichier, "le fichier écrit ne se relit pas entier : " + texte::guillemets (o.sortie));
 
+    if (ab != nullptr)
+    {
+        // The engine keeps the loudness; what little it moved is taken back here, measured by
+        // the same meter as the report's, so that neither side wins by being louder.
+        const auto& m = r.mesures;
+        r.ab = o.ab;
+        r.gainAb = std::isfinite (m.sonieEntree) && std::isfinite (m.sonieSortie) ? m.sonieEntree - m.sonieSortie : 0.0;
+        auto original = formats.ouvrir (o.entree);
+        auto corrige = formats.ouvrir (audio.fichier().getFullPathName().toStdString());
+        auto ecrivainAb = formats.ecrivain (entree, ab->fichier());
+        if (! ecrireAlternance (*original.lecteur, *corrige.lecteur, juce::Decibels::decibelsToGain ((float) r.gainAb),
+                                *ecrivainAb))
+            throw Echec (Echec::fichier, "écriture impossible de " + texte::guillemets (o.ab));
+    }
+
     r.secondesJouees = session.secondesJouees();
     r.instantane = session.instantane();
 
@@ -155,7 +175,7 @@ int corriger (MatchProcessor& processeur, const Options& o)
     }
 
     audio.valider();
-    for (auto* f : { rapportJson.get(), etatFinal.get(), image.get() })
+    for (auto* f : { rapportJson.get(), etatFinal.get(), image.get(), ab.get() })
         if (f != nullptr)
             f->valider();
 

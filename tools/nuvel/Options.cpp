@@ -165,6 +165,8 @@ Options lireOptions (int argc, const char* const* argv, juce::AudioProcessor& pr
             fichier (o.image);
         else if (cle == "--rapport")
             fichier (o.rapport);
+        else if (cle == "--ab")
+            fichier (o.ab);
         else if (cle == "--exemple")
             fichier (o.exemple);
         else if (cle == "--nom")
@@ -194,7 +196,7 @@ Options lireOptions (int argc, const char* const* argv, juce::AudioProcessor& pr
     if (! o.exemple.empty())
     {
         if (! o.entree.empty() || ! o.sortie.empty() || o.nom.has_value() || ! o.reglages.empty() || ! o.etat.empty()
-            || ! o.depuisEtat.empty() || ! o.image.empty() || ! o.rapport.empty())
+            || ! o.depuisEtat.empty() || ! o.image.empty() || ! o.rapport.empty() || ! o.ab.empty())
             refuser ("--exemple s'emploie seul : nuvel --exemple FICHIER.wav");
         return o;
     }

@@ -20,6 +20,7 @@ struct Options
     std::string depuisEtat; ///< --depuis-etat: a saved state to start from
     std::string image;      ///< --image: PNG of the editor at the end
     std::string rapport;    ///< --rapport: the report as JSON
+    std::string ab;         ///< --ab: untouched and corrected in turns, to listen to
     std::string exemple;    ///< --exemple: write the built-in example there
     bool aide = false;
     bool version = false;

@@ -1,5 +1,7 @@
 #include "Rapport.h"
 
+#include "Alternance.h"
+
 #include "Options.h"
 #include "Texte.h"
 #include "matcheq/ModeleCloche.h"
@@ -181,6 +183,9 @@ std::string Rapport::texte() const
     ligne ("Sonie intégrée", sonie);
     ligne ("Crête", decibels (m.creteEntree) + " → " + decibels (m.creteSortie)
                         + (m.ecretes > 0 ? " (" + std::to_string (m.ecretes) + " échantillons écrêtés)" : std::string()));
+    if (! r.ab.empty())
+        ligne ("Avant / après", nomFichier (r.ab) + " : " + nombre (dureeTour, 0) + " s d'original, " + nombre (dureeTour, 0)
+                                    + " s corrigé, tour à tour (corrigé " + signe (r.gainAb, 2) + " dB : même sonie)");
     if (i.debordements > 0)
         ligne ("Attention", std::to_string (i.debordements) + " blocs perdus par la capture");
     ligne ("Temps", (r.depuisEtat.empty() ? "écoute " : "reprise ") + nombre (r.dureeEcoute, 2) + " s, rendu "

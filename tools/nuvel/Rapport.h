@@ -19,6 +19,8 @@ struct Resultat
     double secondesJouees = 0; ///< of the file, while listening
     double dureeEcoute = 0;    ///< wall-clock seconds of the listen (or restore)
     double dureeRendu = 0;     ///< wall-clock seconds of the render
+    std::string ab;            ///< the before/after file written, or empty
+    double gainAb = 0;         ///< dB applied to its corrected turns, for the same loudness
 };
 
 /** The report: the recognition, the learned seconds, the 29 bell gains, the deviation from
