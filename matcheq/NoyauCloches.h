@@ -8,8 +8,7 @@
     that one vector step advances several bells of the chain at once. Every kernel performs
     the arithmetic of the plain loop on the same states, coefficients and chunks. The baseline
     kernel does it in the same order and gives the same bits; the wide kernels fuse the
-    filter's multiply-adds and, in steady chunks, distribute its products, so that their
-    outputs may differ by a few units in the last place. */
+    filter's multiply-adds, so that their outputs may differ by a few units in the last place. */
 namespace matcheq
 {
 /** 29 bells padded to a whole number of the widest vectors (four bands). */
