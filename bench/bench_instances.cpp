@@ -6,8 +6,8 @@
 // Measured over the paced run, once every instance has learned, first for one instance alone,
 // then for all of them:
 // - processor time of the audio thread, per instance (ns per stereo frame, % of one core);
-// - processor time of the other threads, per instance: the message thread, and the rest (one
-//   worker per instance, JUCE's timer thread);
+// - processor time of the other threads, per instance: the message thread, JUCE's timer
+//   thread, and the rest (one worker per instance);
 // - resident memory and threads added per instance.
 // Each count runs in a process of its own (JUCE's message loop runs once per process).
 //
@@ -42,7 +42,7 @@ constexpr int secondesEcoute = 25; // the listen ends after 20 s of sound
 /** Processor time of every thread of the process so far, in ns, from the scheduler's own count. */
 struct TempsDesFils
 {
-    double principal = 0, audio = 0, autres = 0;
+    double principal = 0, audio = 0, minuterie = 0, autres = 0;
 };
 
 double lireNombre (const std::string& chemin)
@@ -64,8 +64,11 @@ TempsDesFils tempsDesFils (long filAudio)
             if (e->d_name[0] == '.')
                 continue;
             const long tid = std::atol (e->d_name);
-            const double ns = lireNombre ("/proc/self/task/" + std::string (e->d_name) + "/schedstat");
-            (tid == principal ? t.principal : tid == filAudio ? t.audio : t.autres) += ns;
+            const std::string dossier = "/proc/self/task/" + std::string (e->d_name);
+            const double ns = lireNombre (dossier + "/schedstat");
+            std::string nom;
+            std::getline (std::ifstream (dossier + "/comm"), nom);
+            (tid == principal ? t.principal : tid == filAudio ? t.audio : nom == "JUCE Timer" ? t.minuterie : t.autres) += ns;
         }
         closedir (d);
     }
@@ -123,7 +126,7 @@ struct Bruit
 struct Resultat
 {
     int instances = 0;
-    double audio = 0, principal = 0, autres = 0; // ns of processor time per second of play, per instance
+    double audio = 0, principal = 0, minuterie = 0, autres = 0; // ns of processor time per second of play, per instance
     double nsParTrame = 0;                       // audio thread, per instance and stereo frame
     double memoire = 0, fils = 0;                // added per instance
     double retardMax = 0;                        // latest block start after its due time, ms
@@ -200,6 +203,7 @@ Resultat mesurer (int nbInstances, double secondes, const Bruit& bruit)
     const double duree = blocsMesure * bloc / frequence;
     r.audio = (fin.audio - debut.audio) / duree / nbInstances;
     r.principal = (fin.principal - debut.principal) / duree / nbInstances;
+    r.minuterie = (fin.minuterie - debut.minuterie) / duree / nbInstances;
     r.autres = (fin.autres - debut.autres) / duree / nbInstances;
     r.nsParTrame = (fin.audio - debut.audio) / ((double) blocsMesure * bloc) / nbInstances;
     return r;
@@ -208,8 +212,8 @@ Resultat mesurer (int nbInstances, double secondes, const Bruit& bruit)
 void imprimer (const Resultat& r)
 {
     // ns of processor time per second is 1e-7 % of one core.
-    std::printf ("%9d %14.1f %12.3f %14.4f %14.4f %14.2f %10.2f %12.2f\n", r.instances, r.nsParTrame, r.audio * 1e-7,
-                 r.principal * 1e-7, r.autres * 1e-7, r.memoire / 1048576.0, r.fils, r.retardMax);
+    std::printf ("%9d %12.1f %9.3f %10.4f %10.4f %10.4f %11.2f %8.2f %8.2f\n", r.instances, r.nsParTrame, r.audio * 1e-7,
+                 r.principal * 1e-7, r.minuterie * 1e-7, r.autres * 1e-7, r.memoire / 1048576.0, r.fils, r.retardMax);
 }
 } // namespace
 
@@ -249,10 +253,11 @@ int main (int argc, char** argv)
 
     std::printf ("Nuvel's kernel: %s; stereo 48 kHz, blocks of %d, paced at real time for %.0f s after learning\n",
                  matcheq::nomNoyau (matcheq::noyauLePlusRapide()), bloc, secondes);
-    std::printf ("per instance: audio thread (ns per stereo frame, %% of one core), message thread and other threads\n"
-                 "(%% of one core), resident memory (MiB) and threads added; latest block start after its due time\n");
-    std::printf ("%9s %14s %12s %14s %14s %14s %10s %12s\n", "instances", "audio ns/fr", "audio %", "message %", "others %",
-                 "memory MiB", "threads", "late ms");
+    std::printf ("per instance: audio thread (ns per stereo frame, %% of one core); message thread, JUCE's timer thread\n"
+                 "and the other threads (the workers), %% of one core; resident memory (MiB) and threads added;\n"
+                 "latest block start after its due time (ms)\n");
+    std::printf ("%9s %12s %9s %10s %10s %10s %11s %8s %8s\n", "instances", "audio ns/fr", "audio %", "message %", "timer %",
+                 "others %", "memory MiB", "threads", "late ms");
     std::fflush (stdout);
     Resultat seul, tous;
     if (! mesurerAPart (1, secondes, seul))
@@ -264,8 +269,9 @@ int main (int argc, char** argv)
         if (! mesurerAPart (nombre, secondes, tous))
             return 1;
         imprimer (tous);
-        std::printf ("per instance, %d against 1: audio %.2f, message %.2f, others %.2f, memory %.2f\n", nombre,
-                     tous.audio / seul.audio, tous.principal / seul.principal, tous.autres / seul.autres, tous.memoire / seul.memoire);
+        std::printf ("per instance, %d against 1: audio %.2f, message %.2f, timer %.2f, others %.2f, memory %.2f\n", nombre,
+                     tous.audio / seul.audio, tous.principal / seul.principal, tous.minuterie / seul.minuterie,
+                     tous.autres / seul.autres, tous.memoire / seul.memoire);
     }
     return 0;
 }
