@@ -3,10 +3,10 @@
 // (29 bells at the same third-octave centres, Q 3, non-zero gains). Both are loaded through
 // JUCE's own plug-in hosting and time the same 60 s of stereo 48 kHz noise at blocks of 32,
 // 64, 256 and 1024 samples, in place, with no copy around the calls. Each measurement is
-// repeated, the two plug-ins alternating so that both see the same machine; the fastest pass
-// and the median pass are reported, on three clocks: the processing thread's processor time,
-// the whole process's processor time (every thread of the process, the plug-ins' own and the
-// framework's, during the pass), and the wall clock.
+// repeated, the plug-ins alternating so that all see the same machine, and taking turns at
+// each place in a pass; the fastest pass and the median pass are reported, on three clocks:
+// the processing thread's processor time, the whole process's processor time (every thread of
+// the process, the plug-ins' own and the framework's, during the pass), and the wall clock.
 //
 //     [NUVEL_NOYAU=base|avx2] comparaison_lsp [passes [folder of another Nuvel.lv2]]
 //
@@ -271,9 +271,13 @@ int main (int argc, char** argv)
             if (c.instance == nullptr)
                 return 1;
 
+        // Each pass starts with the next candidate: the last one in a pass was seen to come out
+        // slower, whichever it was (two copies of one build differed by as much), so the
+        // candidates take turns at every place.
         for (int passe = 0; passe < passes; ++passe)
-            for (auto& c : candidats)
+            for (size_t rang = 0; rang < candidats.size(); ++rang)
             {
+                auto& c = candidats[(rang + (size_t) passe) % candidats.size()];
                 signal.makeCopyOf (original);
                 c.serie.ajouter (traiter (*c.instance, signal, bloc));
                 c.ecart = ecart (signal, original);
