@@ -8,12 +8,13 @@
 // the processing thread's processor time, the whole process's processor time (every thread of
 // the process, the plug-ins' own and the framework's, during the pass), and the wall clock.
 //
-//     [NUVEL_NOYAU=base|avx2] comparaison_lsp [passes [folder of another Nuvel.lv2]]
+//     comparaison_lsp [passes [folder of another Nuvel.lv2]]
 //
-// NUVEL_NOYAU makes Nuvel run a narrower kernel than its widest (NoyauCloches.h); the kernel
-// Nuvel runs is printed with the processor's model. With a second folder, that build of Nuvel
-// is timed too, in the same passes (an earlier build, say): ratios measured in one run are the
-// ones to compare. A build older than NUVEL_NOYAU runs its widest kernel whatever it says.
+// The kernel Nuvel runs is printed with the processor's model: the widest the processor has,
+// unless this build tree was configured with a cap (-DNUVEL_NOYAU=avx2 or base, NoyauCloches.h),
+// which is how a machine with AVX-512 times the AVX2 kernel. With a second folder, that build
+// of Nuvel is timed too, in the same passes (an earlier build, say): ratios measured in one run
+// are the ones to compare.
 
 #include "matcheq/NoyauCloches.h"
 #include "tests/commun/Signaux.h"
@@ -244,9 +245,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const char* force = std::getenv ("NUVEL_NOYAU");
     std::printf ("processor: %s\n", processeur().c_str());
-    std::printf ("Nuvel's kernel: %s (NUVEL_NOYAU %s)\n", matcheq::nomNoyau (matcheq::noyauLePlusRapide()), force != nullptr ? force : "not set");
+    std::printf ("Nuvel's kernel (this build tree's): %s\n", matcheq::nomNoyau (matcheq::noyauLePlusRapide()));
     std::printf ("ns per stereo frame, 60 s stereo 48 kHz, %d passes: fastest / median (ratio to LSP: fastest / median)\n", passes);
     std::printf ("thread: the processing thread's processor time; process: every thread of the process; wall: wall clock\n");
     if (autre.isNotEmpty())

@@ -132,9 +132,6 @@ void MatchEditor::Contenu::resized()
 void MatchEditor::Contenu::tic()
 {
     auto& moteur = processeur.moteur;
-    // A family, target or slope moved here is designed at once, not at the resting worker's
-    // next look.
-    moteur.surveillerReglages();
     int generation = 0;
     vue.instantane = moteur.copierInstantane (generation);
     const float fondu = moteur.fondu();

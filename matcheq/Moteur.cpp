@@ -17,20 +17,8 @@ Moteur::~Moteur()
         filTravailleur.join();
 }
 
-namespace
-{
-// The worker's pauses between steps, in ms: after a step that worked; while listening (the
-// rings fill); at rest, for its first second (`pasRepos` steps), then for good. Resting, it
-// still looks twice a second for what no one can wake it for: a new sample rate (prepared
-// where the worker must not be waited on) and a host's automation of the family, target or
-// slope (maybe written on the audio thread).
-constexpr int pauseTravail = 2, pauseEcoute = 15, pauseAttente = 50, pauseRepos = 500;
-constexpr int pasRepos = 1000 / pauseAttente;
-} // namespace
-
 void Moteur::boucleTravailleur()
 {
-    int repos = 0; // steps in a row with nothing to do and nothing to listen to
     while (! rendezVous.arrete())
     {
         // An offline request already made when the step starts is served by that step: the
@@ -50,11 +38,8 @@ void Moteur::boucleTravailleur()
         rendezVous.servir (demande);
         if (rendezVous.arrete())
             break;
-        // The pause ends early when the offline block path asks for a step, or another thread
-        // wakes the worker.
-        const bool ecoute = anneaux.enEcoute();
-        repos = fait || ecoute ? 0 : std::min (repos + 1, pasRepos);
-        rendezVous.patienter (demande, fait ? pauseTravail : ecoute ? pauseEcoute : repos < pasRepos ? pauseAttente : pauseRepos);
+        // The pause ends early when the offline block path asks for a step.
+        rendezVous.patienter (demande, fait ? 2 : (anneaux.enEcoute() ? 15 : 50));
     }
 }
 
@@ -149,38 +134,6 @@ void Moteur::nommerPiste (std::string nom)
 void Moteur::restaurer (const Appris& profil)
 {
     partage.restaurer (profil);
-    reveillerTravailleur();
-}
-
-void Moteur::demanderReecoute() noexcept
-{
-    consignes.demanderReecoute();
-    reveillerTravailleur();
-}
-
-void Moteur::surveillerReglages() noexcept
-{
-    int famille = 0, cible = 0;
-    float pente = 0;
-    consignes.lireReglages (famille, cible, pente);
-    if (famille == familleVue && cible == cibleVue && pente == penteVue)
-        return;
-    familleVue = famille;
-    cibleVue = cible;
-    penteVue = pente;
-    reveillerTravailleur();
-}
-
-void Moteur::reveillerTravailleur() noexcept
-{
-    try
-    {
-        rendezVous.reveiller();
-    }
-    catch (...)
-    {
-        // Locking failed: the worker sees the request at its next look.
-    }
 }
 
 Appris Moteur::profilEnVigueur() const

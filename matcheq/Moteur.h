@@ -23,9 +23,7 @@ namespace matcheq
       offline; and, while audio is stopped, `preparer` and `reinitialiserFiltres`), which write
       the capture rings (`AnneauxCapture`) and run the real-time equaliser (`EgaliseurTempsReel`);
     - the worker thread, started by the constructor, which loops on the state machine
-      (`Travailleur`): it listens, recognises, designs and publishes; at rest (a correction
-      in force, nothing to do) it looks twice a second, and the other threads' requests wake
-      it at once;
+      (`Travailleur`): it listens, recognises, designs and publishes;
     - the host's other threads and the editor, which name the track, restore or save a profile,
       ask for a re-listen and copy the snapshot (`ValeursPartagees`, `Consignes`).
     The correction goes from the worker to the audio thread through `TransmissionGains`; the
@@ -100,14 +98,8 @@ public:
     /** True while the engine listens (captures the input). Any thread. */
     [[nodiscard]] bool enEcoute() const noexcept { return anneaux.enEcoute(); }
 
-    /** Asks the worker for a new listen; the profile in force stays until it ends. Wakes the
-        worker (editor thread). */
-    void demanderReecoute() noexcept;
-
-    /** For the editor's timer (message thread): wakes the worker when the family, target or
-        slope moved since the last call, so that a change made in the editor is designed at
-        once rather than at the resting worker's next look. */
-    void surveillerReglages() noexcept;
+    /** Asks the worker for a new listen; the profile in force stays until it ends. */
+    void demanderReecoute() noexcept { consignes.demanderReecoute(); }
 
     /** Points the worker at the host's raw values of the family, target and slope parameters.
         The values must outlive the engine. */
@@ -155,9 +147,6 @@ private:
     /** Asks the worker for one whole step and waits until it is over (offline only). */
     void attendreTravailleur();
     void boucleTravailleur();
-    /** Ends the worker's pause (never the audio thread: it locks); should locking fail, the
-        worker sees the request at its next look. */
-    void reveillerTravailleur() noexcept;
 
     AnneauxCapture anneaux;
     TransmissionGains transmission;
@@ -166,10 +155,6 @@ private:
     Consignes consignes;
     RendezVousHorsLigne rendezVous;
     Travailleur travail { anneaux, transmission, partage, consignes };
-
-    // The family, target and slope `surveillerReglages` saw last (message thread).
-    int familleVue = -1, cibleVue = -1;
-    float penteVue = 0;
 
     std::thread filTravailleur;
 };

@@ -1,6 +1,5 @@
 #include "NoyauCloches.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -36,8 +35,11 @@ NoyauCloches noyauNomme (const char* nom) noexcept
 
 NoyauCloches noyauLePlusRapide() noexcept
 {
-    // Read once: every engine of the process runs the same kernel.
-    static const NoyauCloches choisi = noyauNomme (std::getenv ("NUVEL_NOYAU"));
+#ifdef NUVEL_NOYAU_PLAFOND
+    static const NoyauCloches choisi = noyauNomme (NUVEL_NOYAU_PLAFOND);
+#else
+    static const NoyauCloches choisi = noyauNomme (nullptr);
+#endif
     return choisi;
 }
 

@@ -65,12 +65,11 @@ using NoyauCloches = void (*) (PlanCloches& plan, MemoiresCloches& memoires) noe
 [[nodiscard]] NoyauCloches noyauAvx2() noexcept;
 /** Four bands per vector with AVX-512 and FMA, or null when this processor lacks them. */
 [[nodiscard]] NoyauCloches noyauAvx512() noexcept;
-/** The kernel the engine runs: the widest this processor has, unless the environment variable
-    `NUVEL_NOYAU` names a narrower one ("base", "avx2"), read once, on the first call. It lets a
-    machine time its own kernels against each other through a host, with the plug-in as built;
-    it never picks a kernel the processor lacks. */
+/** The kernel the engine runs: the widest this processor has, unless the build caps it
+    (CMake's `NUVEL_NOYAU`: "avx2" or "base"), so that a machine times its narrower kernels
+    through a host; a cap never picks a kernel the processor lacks. */
 [[nodiscard]] NoyauCloches noyauLePlusRapide() noexcept;
-/** The kernel `noyauLePlusRapide` picks for a value of `NUVEL_NOYAU` (null: not set). */
+/** The kernel `noyauLePlusRapide` picks under a cap ("base", "avx2"; null or anything else: none). */
 [[nodiscard]] NoyauCloches noyauNomme (const char* nom) noexcept;
 /** "base", "AVX2" or "AVX-512"; "?" for anything else. */
 [[nodiscard]] const char* nomNoyau (NoyauCloches noyau) noexcept;

@@ -32,19 +32,8 @@ void RendezVousHorsLigne::servir (std::uint64_t demande)
 void RendezVousHorsLigne::patienter (std::uint64_t demande, int millisecondes)
 {
     std::unique_lock<std::mutex> garde (verrouHorsLigne);
-    signalHorsLigne.wait_for (garde, std::chrono::milliseconds (millisecondes), [&] {
-        return arret.load() || reveil.load (std::memory_order_relaxed) || demandes.load (std::memory_order_relaxed) != demande;
-    });
-    reveil.store (false, std::memory_order_relaxed);
-}
-
-void RendezVousHorsLigne::reveiller()
-{
-    {
-        const std::lock_guard<std::mutex> garde (verrouHorsLigne);
-        reveil.store (true, std::memory_order_relaxed);
-    }
-    signalHorsLigne.notify_all();
+    signalHorsLigne.wait_for (garde, std::chrono::milliseconds (millisecondes),
+                              [&] { return arret.load() || demandes.load (std::memory_order_relaxed) != demande; });
 }
 
 void RendezVousHorsLigne::arreter()

@@ -27,12 +27,8 @@ public:
     /** Marks every request up to `demande` served (worker, after the step that began with it). */
     void servir (std::uint64_t demande);
 
-    /** The worker's pause between steps: ends early on a new request, a wake-up or a stop. */
+    /** The worker's pause between steps: ends early on a new request or a stop. */
     void patienter (std::uint64_t demande, int millisecondes);
-
-    /** Ends the worker's current or next pause early, so that it looks at once at what was
-        just asked of it (never from the audio thread: it locks). */
-    void reveiller();
 
     /** Stops the worker and releases every waiter; `arrete` then holds for good. */
     void arreter();
@@ -40,7 +36,6 @@ public:
 
 private:
     std::atomic<bool> arret { false };
-    std::atomic<bool> reveil { false };
     std::atomic<std::uint64_t> demandes { 0 }, servies { 0 };
     std::mutex verrouHorsLigne;
     std::condition_variable signalHorsLigne;

@@ -90,7 +90,7 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
     }
 }
 
-// NUVEL_NOYAU narrows the kernel for timing; it never names one this processor lacks, and
+// A measuring build's cap narrows the kernel; it never names one this processor lacks, and
 // anything it does not know leaves the widest.
 TEST (Cloches, NoyauNommeNeDepassePasLeProcesseur)
 {
