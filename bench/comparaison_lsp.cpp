@@ -3,14 +3,20 @@
 // (29 bells at the same third-octave centres, Q 3, non-zero gains). Both are loaded through
 // JUCE's own plug-in hosting and time the same 60 s of stereo 48 kHz noise at blocks of 32,
 // 64, 256 and 1024 samples, in place, with no copy around the calls. Each measurement is
-// repeated, the two plug-ins alternating so that both see the same machine; the fastest pass
-// and the median pass are reported.
+// repeated, the plug-ins alternating so that all see the same machine, and taking turns at
+// each place in a pass; the fastest pass and the median pass are reported, on three clocks:
+// the processing thread's processor time, the whole process's processor time (every thread of
+// the process, the plug-ins' own and the framework's, during the pass), and the wall clock.
 //
 //     comparaison_lsp [passes [folder of another Nuvel.lv2]]
 //
-// With a second folder, that build of Nuvel is timed too, in the same passes (an earlier
-// build, say): ratios measured in one run are the ones to compare.
+// The kernel Nuvel runs is printed with the processor's model: the widest the processor has,
+// unless this build tree was configured with a cap (-DNUVEL_NOYAU=avx2 or base, NoyauCloches.h),
+// which is how a machine with AVX-512 times the AVX2 kernel. With a second folder, that build
+// of Nuvel is timed too, in the same passes (an earlier build, say): ratios measured in one run
+// are the ones to compare.
 
+#include "matcheq/NoyauCloches.h"
 #include "tests/commun/Signaux.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +25,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 #include <time.h>
@@ -109,29 +118,30 @@ void bruit (juce::AudioBuffer<float>& b)
             b.setSample (c, j, 0.25f * alea.blancf());
 }
 
-/** Processor time of the calling thread, in ns: unlike the wall clock, it does not count
-    the time other processes hold the core. */
-double tempsDuFil()
+/** Processor time of a clock (the calling thread's or the whole process's), in ns: unlike
+    the wall clock, it does not count the time other processes hold the cores. */
+double tempsProcesseur (clockid_t horloge)
 {
     timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime (horloge, &t);
     return (double) t.tv_sec * 1e9 + (double) t.tv_nsec;
 }
 
 struct Mesure
 {
-    double mur = 0, fil = 0; // ns per stereo frame: wall clock, processing thread
+    double mur = 0, fil = 0, processus = 0; // ns per stereo frame: wall clock, processing thread, process
 };
 
 /** Fastest and median of a series of measurements, each clock on its own. */
 struct Serie
 {
-    std::vector<double> murs, fils;
+    std::vector<double> murs, fils, processus;
 
     void ajouter (const Mesure& m)
     {
         murs.push_back (m.mur);
         fils.push_back (m.fil);
+        processus.push_back (m.processus);
     }
     static double minimum (std::vector<double> v) { return *std::min_element (v.begin(), v.end()); }
     static double mediane (std::vector<double> v)
@@ -147,7 +157,8 @@ Mesure traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& s
 {
     juce::MidiBuffer midi;
     const auto debut = std::chrono::steady_clock::now();
-    const double debutFil = tempsDuFil();
+    const double debutFil = tempsProcesseur (CLOCK_THREAD_CPUTIME_ID);
+    const double debutProcessus = tempsProcesseur (CLOCK_PROCESS_CPUTIME_ID);
     for (int j = 0; j < signal.getNumSamples(); j += bloc)
     {
         float* canaux[2] = { signal.getWritePointer (0, j), signal.getWritePointer (1, j) };
@@ -157,7 +168,8 @@ Mesure traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& s
     const std::chrono::duration<double, std::nano> duree = std::chrono::steady_clock::now() - debut;
     Mesure m;
     m.mur = duree.count() / signal.getNumSamples();
-    m.fil = (tempsDuFil() - debutFil) / signal.getNumSamples();
+    m.fil = (tempsProcesseur (CLOCK_THREAD_CPUTIME_ID) - debutFil) / signal.getNumSamples();
+    m.processus = (tempsProcesseur (CLOCK_PROCESS_CPUTIME_ID) - debutProcessus) / signal.getNumSamples();
     return m;
 }
 
@@ -192,6 +204,29 @@ std::unique_ptr<juce::AudioPluginInstance> chargerNuvel (const juce::String& dos
     }
     return nuvel;
 }
+/** The processor's model and whether it has the instructions the kernels need. */
+std::string processeur()
+{
+    std::ifstream info ("/proc/cpuinfo");
+    std::string ligne, modele = "?", drapeaux;
+    while (std::getline (info, ligne))
+    {
+        const auto valeur = [&] { return ligne.substr (ligne.find (':') + 2); };
+        if (modele == "?" && ligne.rfind ("model name", 0) == 0)
+            modele = valeur();
+        else if (drapeaux.empty() && ligne.rfind ("flags", 0) == 0)
+            drapeaux = " " + valeur() + " ";
+    }
+    for (const char* d : { "avx2", "fma", "avx512f" })
+        modele += std::string (", ") + d + (drapeaux.find (std::string (" ") + d + " ") != std::string::npos ? " yes" : " no");
+    return modele;
+}
+
+void imprimer (const char* horloge, const std::vector<double>& v, const std::vector<double>& lsp)
+{
+    std::printf (" %s %6.1f / %6.1f (%4.2f / %4.2f)", horloge, Serie::minimum (v), Serie::mediane (v),
+                 Serie::minimum (v) / Serie::minimum (lsp), Serie::mediane (v) / Serie::mediane (lsp));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -210,10 +245,12 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::printf ("ns per stereo frame, 60 s stereo 48 kHz, %d passes: fastest / median\n", passes);
+    std::printf ("processor: %s\n", processeur().c_str());
+    std::printf ("Nuvel's kernel (this build tree's): %s\n", matcheq::nomNoyau (matcheq::noyauLePlusRapide()));
+    std::printf ("ns per stereo frame, 60 s stereo 48 kHz, %d passes: fastest / median (ratio to LSP: fastest / median)\n", passes);
+    std::printf ("thread: the processing thread's processor time; process: every thread of the process; wall: wall clock\n");
     if (autre.isNotEmpty())
         std::printf ("\"other\": the Nuvel bundle in %s\n", autre.toRawUTF8());
-    std::printf ("%6s %-8s %24s %14s %24s %14s\n", "bloc", "", "processing thread's time", "ratio to LSP", "wall clock", "ratio to LSP");
     for (int bloc : { 32, 64, 256, 1024 })
     {
         struct Candidat
@@ -234,9 +271,13 @@ int main (int argc, char** argv)
             if (c.instance == nullptr)
                 return 1;
 
+        // Each pass starts with the next candidate: the last one in a pass was seen to come out
+        // slower, whichever it was (two copies of one build differed by as much), so the
+        // candidates take turns at every place.
         for (int passe = 0; passe < passes; ++passe)
-            for (auto& c : candidats)
+            for (size_t rang = 0; rang < candidats.size(); ++rang)
             {
+                auto& c = candidats[(rang + (size_t) passe) % candidats.size()];
                 signal.makeCopyOf (original);
                 c.serie.ajouter (traiter (*c.instance, signal, bloc));
                 c.ecart = ecart (signal, original);
@@ -246,12 +287,11 @@ int main (int argc, char** argv)
         for (const auto& c : candidats)
         {
             const auto& s = c.serie;
-            std::printf ("%6d %-8s %11.1f / %10.1f %6.2f / %5.2f %11.1f / %10.1f %6.2f / %5.2f   (largest change %.3f)\n",
-                         bloc, c.nom, Serie::minimum (s.fils), Serie::mediane (s.fils),
-                         Serie::minimum (s.fils) / Serie::minimum (lsp.fils), Serie::mediane (s.fils) / Serie::mediane (lsp.fils),
-                         Serie::minimum (s.murs), Serie::mediane (s.murs),
-                         Serie::minimum (s.murs) / Serie::minimum (lsp.murs), Serie::mediane (s.murs) / Serie::mediane (lsp.murs),
-                         c.ecart);
+            std::printf ("%5d %-8s", bloc, c.nom);
+            imprimer ("thread", s.fils, lsp.fils);
+            imprimer ("process", s.processus, lsp.processus);
+            imprimer ("wall", s.murs, lsp.murs);
+            std::printf ("  change %.3f\n", c.ecart);
             if (c.ecart < 1e-3f)
                 std::printf ("       warning: %s left the signal unchanged; no correction in force\n", c.nom);
         }

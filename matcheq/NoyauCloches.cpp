@@ -1,5 +1,6 @@
 #include "NoyauCloches.h"
 
+#include <cstring>
 #include <utility>
 
 // The baseline kernel (one band per 16-byte vector) and the choice of the widest kernel
@@ -19,12 +20,39 @@ void noyau1 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 
 NoyauCloches noyauDeBase() noexcept { return noyau1; }
 
+NoyauCloches noyauNomme (const char* nom) noexcept
+{
+    const bool base = nom != nullptr && std::strcmp (nom, "base") == 0;
+    const bool avx2 = nom != nullptr && std::strcmp (nom, "avx2") == 0;
+    if (! base && ! avx2)
+        if (auto n = noyauAvx512())
+            return n;
+    if (! base)
+        if (auto n = noyauAvx2())
+            return n;
+    return noyauDeBase();
+}
+
 NoyauCloches noyauLePlusRapide() noexcept
 {
-    if (auto n = noyauAvx512())
-        return n;
-    if (auto n = noyauAvx2())
-        return n;
-    return noyauDeBase();
+#ifdef NUVEL_NOYAU_PLAFOND
+    static const NoyauCloches choisi = noyauNomme (NUVEL_NOYAU_PLAFOND);
+#else
+    static const NoyauCloches choisi = noyauNomme (nullptr);
+#endif
+    return choisi;
+}
+
+const char* nomNoyau (NoyauCloches noyau) noexcept
+{
+    if (noyau == nullptr)
+        return "?";
+    if (noyau == noyauDeBase())
+        return "base";
+    if (noyau == noyauAvx2())
+        return "AVX2";
+    if (noyau == noyauAvx512())
+        return "AVX-512";
+    return "?";
 }
 } // namespace matcheq

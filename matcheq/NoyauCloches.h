@@ -8,8 +8,7 @@
     that one vector step advances several bells of the chain at once. Every kernel performs
     the arithmetic of the plain loop on the same states, coefficients and chunks. The baseline
     kernel does it in the same order and gives the same bits; the wide kernels fuse the
-    filter's multiply-adds and, in steady chunks, distribute its products, so that their
-    outputs may differ by a few units in the last place. */
+    filter's multiply-adds, so that their outputs may differ by a few units in the last place. */
 namespace matcheq
 {
 /** 29 bells padded to a whole number of the widest vectors (four bands). */
@@ -66,6 +65,12 @@ using NoyauCloches = void (*) (PlanCloches& plan, MemoiresCloches& memoires) noe
 [[nodiscard]] NoyauCloches noyauAvx2() noexcept;
 /** Four bands per vector with AVX-512 and FMA, or null when this processor lacks them. */
 [[nodiscard]] NoyauCloches noyauAvx512() noexcept;
-/** The widest kernel this processor runs. */
+/** The kernel the engine runs: the widest this processor has, unless the build caps it
+    (CMake's `NUVEL_NOYAU`: "avx2" or "base"), so that a machine times its narrower kernels
+    through a host; a cap never picks a kernel the processor lacks. */
 [[nodiscard]] NoyauCloches noyauLePlusRapide() noexcept;
+/** The kernel `noyauLePlusRapide` picks under a cap ("base", "avx2"; null or anything else: none). */
+[[nodiscard]] NoyauCloches noyauNomme (const char* nom) noexcept;
+/** "base", "AVX2" or "AVX-512"; "?" for anything else. */
+[[nodiscard]] const char* nomNoyau (NoyauCloches noyau) noexcept;
 } // namespace matcheq

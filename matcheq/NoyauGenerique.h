@@ -11,10 +11,8 @@
 // Every band thus sees its samples in order, with its own coefficients, and does the
 // operations of the plain loop: only independent bells are interleaved. The baseline kernel
 // does them exactly as written; the wide kernels fuse the filter's multiply-adds (one rounding
-// instead of two) and, where a band does not glide, distribute its products over the memories
-// and the input (`filtrerStable`), so that their outputs may differ from the plain loop's by a
-// few units in the last place of a float while their states, coefficients, glides and chunks
-// are the same.
+// instead of two), so that their outputs may differ from the plain loop's by a few units in
+// the last place of a float while their states, coefficients, glides and chunks are the same.
 
 // The including file provides NoyauCloches.h, <utility> and, for the wide kernels,
 // <immintrin.h> before opening its namespaces. It defines NOYAU_FUSIONNE when it is built with
@@ -95,21 +93,6 @@ struct NoyauGenerique
 #endif
         return a * b + c;
     }
-    /** 2 × a − b, rounded once (2 × a itself is exact). */
-    static V fusionnerMoins (V a, V b) noexcept
-    {
-        const V deux = V {} + 2.0;
-#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
-        if constexpr (W == 4)
-            return _mm512_fmsub_pd (deux, a, b);
-#endif
-#if defined(NOYAU_FUSIONNE)
-        if constexpr (W == 2)
-            return _mm256_fmsub_pd (deux, a, b);
-#endif
-        return 2.0 * a - b;
-    }
-
     /** The output of a bell is stored as float before the next bell reads it. */
     static V arrondir (V y) noexcept
     {
@@ -173,31 +156,15 @@ struct NoyauGenerique
         s2 = efface ? V {} : s2;
     }
 
-    /** The coefficients of `filtrerStable` for one group, from a1..a3 and m1, once per call. */
+    /** The coefficients of `filtrerStable` for one group, as the plan holds them. */
     struct CoefsStables
     {
-        V c1, c2, d3, e1, e2;
+        V a1, a2, a3, m1;
     };
-    static CoefsStables coefsStables (V a1, V a2, V a3, V m1) noexcept
-    {
-        return { 2.0 * a1 - 1.0, 2.0 * a2, 2.0 * a3, m1 * a1, m1 * a2 };
-    }
+    static CoefsStables coefsStables (V a1, V a2, V a3, V m1) noexcept { return { a1, a2, a3, m1 }; }
 
-    /** `filtrer` with its products distributed, for the wide kernels' bands that do not glide:
-            s1' = (2 a1 − 1) s1 + 2 a2 u,   s2' = s2 + 2 a2 s1 + 2 a3 u,   y = x + m1 a1 s1 + m1 a2 u
-        with u = x − s2: six multiply-adds instead of seven (the bells' bound), and the input x
-        two of them from the output instead of three (the wavefront's chain from group to
-        group). The same memories, rounded differently from the plain loop's, within the wide
-        kernels' tolerance; the baseline kernel never takes this form. */
-    static V filtrerStable (const CoefsStables& c, V& s1, V& s2, V x) noexcept
-    {
-        const V u = x - s2;
-        const V y = fusionner (c.e2, u, fusionner (c.e1, s1, x));
-        const V n2 = fusionner (c.d3, u, fusionner (c.c2, s1, s2));
-        s1 = fusionner (c.c1, s1, c.c2 * u);
-        s2 = n2;
-        return arrondir (y);
-    }
+    /** `filtrer` for the bands that do not glide, with the coefficients of the whole call. */
+    static V filtrerStable (const CoefsStables& c, V& s1, V& s2, V x) noexcept { return filtrer (c.a1, c.a2, c.a3, c.m1, s1, s2, x); }
 
     /** Everything one call needs besides the plan and the memories. */
     struct Vague
@@ -219,14 +186,15 @@ struct NoyauGenerique
         V bp, lp, y;
         if constexpr (fusion)
         {
-            // The same operations with one rounding per multiply-add, ordered so that the
-            // input x, which arrives last, goes through as few of them as possible. 2 × bp
-            // is exact, so the new memories round exactly as the separate forms would.
+            // The same operations with one rounding per multiply-add. 2 × bp is exact, so the
+            // new memories round exactly as the separate forms would; (bp + bp) − s1 rounds
+            // as a fused 2 × bp − s1 would, and runs on the adders rather than on the
+            // multiply-add units, which bound the bells (five of their seven operations).
             bp = fusionner (a2, u, a1 * s1);
             lp = fusionner (a3, u, fusionner (a2, s1, s2));
             y = fusionner (m1, bp, x);
-            s1 = fusionnerMoins (bp, s1);
-            s2 = fusionnerMoins (lp, s2);
+            s1 = (bp + bp) - s1;
+            s2 = (lp + lp) - s2;
         }
         else
         {

@@ -89,3 +89,26 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
         }
     }
 }
+
+// A measuring build's cap narrows the kernel; it never names one this processor lacks, and
+// anything it does not know leaves the widest.
+TEST (Cloches, NoyauNommeNeDepassePasLeProcesseur)
+{
+    const NoyauCloches avx2 = noyauAvx2() != nullptr ? noyauAvx2() : noyauDeBase();
+    const NoyauCloches large = noyauAvx512() != nullptr ? noyauAvx512() : avx2;
+    const struct
+    {
+        const char* valeur;
+        NoyauCloches attendu;
+    } cas[] = {
+        { nullptr, large }, { "", large },      { "base", noyauDeBase() }, { "avx2", avx2 },
+        { "avx512", large }, { "AVX2", large }, { "avx2 ", large },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.valeur == nullptr ? "(unset)" : c.valeur);
+        EXPECT_EQ (noyauNomme (c.valeur), c.attendu);
+        EXPECT_STREQ (nomNoyau (noyauNomme (c.valeur)), nomNoyau (c.attendu));
+    }
+    EXPECT_STRNE (nomNoyau (large), "?");
+}

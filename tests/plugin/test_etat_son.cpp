@@ -4,6 +4,7 @@
 
 #include "AideCapture.h"
 #include "AideEtat.h"
+#include "commun/Attente.h"
 #include "commun/Signaux.h"
 
 #include <algorithm>
@@ -63,18 +64,7 @@ void jouer (MatchProcessor& p, Signal& signal, double secondes, std::vector<floa
     }
 }
 
-template <typename Condition>
-bool attendre (Condition condition)
-{
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > limite)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
+using kit::attendre;
 } // namespace
 
 TEST (EtatSon, ProjetRestaureSonneDeMeme)
