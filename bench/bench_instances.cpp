@@ -68,7 +68,9 @@ TempsDesFils tempsDesFils (long filAudio)
             const double ns = lireNombre (dossier + "/schedstat");
             std::string nom;
             std::getline (std::ifstream (dossier + "/comm"), nom);
-            (tid == principal ? t.principal : tid == filAudio ? t.audio : nom == "JUCE Timer" ? t.minuterie : t.autres) += ns;
+            (tid == principal ? t.principal : tid == filAudio   ? t.audio
+                                          : nom == "JUCE Timer" ? t.minuterie
+                                                                : t.autres) += ns;
         }
         closedir (d);
     }
@@ -127,9 +129,9 @@ struct Resultat
 {
     int instances = 0;
     double audio = 0, principal = 0, minuterie = 0, autres = 0; // ns of processor time per second of play, per instance
-    double nsParTrame = 0;                       // audio thread, per instance and stereo frame
-    double memoire = 0, fils = 0;                // added per instance
-    double retardMax = 0;                        // latest block start after its due time, ms
+    double nsParTrame = 0;                                      // audio thread, per instance and stereo frame
+    double memoire = 0, fils = 0;                               // added per instance
+    double retardMax = 0;                                       // latest block start after its due time, ms
 };
 
 Resultat mesurer (int nbInstances, double secondes, const Bruit& bruit)

@@ -101,8 +101,13 @@ TEST (Cloches, NoyauNommeNeDepassePasLeProcesseur)
         const char* valeur;
         NoyauCloches attendu;
     } cas[] = {
-        { nullptr, large }, { "", large },      { "base", noyauDeBase() }, { "avx2", avx2 },
-        { "avx512", large }, { "AVX2", large }, { "avx2 ", large },
+        { nullptr, large },
+        { "", large },
+        { "base", noyauDeBase() },
+        { "avx2", avx2 },
+        { "avx512", large },
+        { "AVX2", large },
+        { "avx2 ", large },
     };
     for (const auto& c : cas)
     {
