@@ -34,7 +34,9 @@ MatchProcessor::MatchProcessor()
     valeurAmount = parametres.getRawParameterValue (ids::amount);
     valeurBypass = parametres.getRawParameterValue (ids::bypass);
     parametreBypass = parametres.getParameter (ids::bypass);
-    // The worker is already running: publish the pointers atomically.
+    // The worker is already running: publish the pointers atomically. It reads these values
+    // until the engine joins it, and they live as long as `parametres`, which is declared
+    // before `moteur` and so destroyed after it: keep that order.
     moteur.poserSources (parametres.getRawParameterValue (ids::famille), parametres.getRawParameterValue (ids::cible),
                          parametres.getRawParameterValue (ids::pente));
     priseConstruction.rendre();

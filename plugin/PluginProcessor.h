@@ -55,6 +55,8 @@ private:
     VerrouFilDesMessages priseConstruction;
 
 public:
+    /** Before `moteur`, so that it outlives it: the engine's worker reads its raw values
+        (`Moteur::poserSources`). */
     juce::AudioProcessorValueTreeState parametres;
     matcheq::Moteur moteur;
 

@@ -1,5 +1,6 @@
 // Loudness through the real-time path, measured by an independent ITU-R BS.1770 meter.
 
+#include "commun/AccesMoteur.h"
 #include "matcheq/Conception.h"
 #include "matcheq/Moteur.h"
 
@@ -217,10 +218,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
         {
             Moteur m (false);
             m.preparer (fs);
-            m.partieAnneaux().ecouter (false);
-            m.partieTravailleur().poserProfil (appris, fs);
-            m.partieTravailleur().calculerEtPublier (0.0);
-            ASSERT_TRUE (m.partieTravailleur().courbeConcue().valide) << c.nom;
+            AccesMoteur::anneaux (m).ecouter (false);
+            AccesMoteur::poserProfil (AccesMoteur::travailleur (m), appris, fs);
+            AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), 0.0);
+            ASSERT_TRUE (AccesMoteur::courbeConcue (AccesMoteur::travailleur (m)).valide) << c.nom;
 
             const auto sortie = rendre (m, signal, amount);
             if (amount == 0.0f)
@@ -235,10 +236,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
             // The same bells without their compensation, to show what it is there for.
             Moteur brut (false);
             brut.preparer (fs);
-            brut.partieAnneaux().ecouter (false);
-            const Cloches cl = m.partieTravailleur().clochesConcues();
+            AccesMoteur::anneaux (brut).ecouter (false);
+            const Cloches cl = AccesMoteur::clochesConcues (AccesMoteur::travailleur (m));
             const std::array<float, nbCompensations> rien {};
-            brut.partieTransmission().publier (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
+            AccesMoteur::transmission (brut).publier (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
             const double ecartBrut = sonie (rendre (brut, signal, amount)) - entree;
             pireSansCompensation = std::max (pireSansCompensation, std::abs (ecartBrut));
 

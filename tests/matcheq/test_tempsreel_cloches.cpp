@@ -1,4 +1,5 @@
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
         for (double fs : { 44100.0, 48000.0, 96000.0 })
         {
             auto m = aide::moteur (fs);
-            m->partieEgaliseur().choisirNoyau (noyau.noyau);
+            AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*m), noyau.noyau);
             aide::publier (*m, gains);
             aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
 

@@ -1,4 +1,5 @@
 #include "AideEditeur.h"
+#include "commun/AccesMoteur.h"
 #include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <vector>
+
+using matcheq::AccesMoteur;
 
 // The editor window on a live processor: opening, refresh rules, list texts, slope slider,
 // scale of the spectrum view, resize limits, closing and reopening. The processor is never
@@ -315,14 +318,14 @@ TEST_F (Editeur, RecalculeSeulementQuandQuelqueChoseABouge)
     for (const auto& k : cas)
     {
         valeursAudio (1.0f, -1.0f, 1.0f);
-        publier (instantaneAppris (6, 16, 6.0f), processeur.moteur.partieTransmission().derniereGeneration() + 2);
+        publier (instantaneAppris (6, 16, 6.0f), AccesMoteur::transmission (processeur.moteur).derniereGeneration() + 2);
         c.tic();
         const float avant = c.vue.reponse[113];
         ASSERT_NEAR (avant, crete, 1e-6) << k.quoi;
 
         auto autre = instantaneAppris (6, 16, 3.0f);
         autre.courbe.coeurFin = k.coeurFin;
-        publier (autre, processeur.moteur.partieTransmission().derniereGeneration() + k.generation);
+        publier (autre, AccesMoteur::transmission (processeur.moteur).derniereGeneration() + k.generation);
         valeursAudio (k.facteur, k.compensation, k.fondu);
         c.tic();
         if (k.recalcul)
@@ -442,14 +445,14 @@ TEST_F (Editeur, FermerEtRouvrirRepartDeZero)
 TEST_F (Editeur, ReecouterDemandeUneSeuleFois)
 {
     auto& c = ouvrir();
-    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
     c.boutonReecouter.triggerClick();
     c.boutonReecouter.triggerClick();
     // The clicks arrive as messages: once the first has set the request, the second is delivered too.
-    ASSERT_TRUE (aide::pomperJusqua ([&] { return processeur.moteur.partieConsignes().reecouteDemandee(); }, 10000));
+    ASSERT_TRUE (aide::pomperJusqua ([&] { return AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)); }, 10000));
     aide::viderFile();
-    EXPECT_TRUE (processeur.moteur.partieConsignes().prendreReecoute());
-    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
+    EXPECT_TRUE (AccesMoteur::consignes (processeur.moteur).prendreReecoute());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
 }
 
 TEST_F (Editeur, LeMinuteurRafraichitSansAide)
