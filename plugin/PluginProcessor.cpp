@@ -3,6 +3,7 @@
 #include "CompatJuce.h"
 #include "Parametres.h"
 #include "TexteUtf8.h"
+#include "editor/Virgule.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ float amountDepuisTexte (const juce::String& texte)
 
 juce::String penteEnTexte (float valeur)
 {
-    return juce::String (valeur, 1).replaceCharacter ('.', ',') + " dB/oct";
+    return virgule (valeur, 1) + " dB/oct";
 }
 } // namespace textes
 
