@@ -1,6 +1,7 @@
 #include "AideEcoute.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using matcheq::Analyse;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using matcheq::nombres::pi;
 
 /** The pairs (bin, weight) that make up grid point p. */
 std::vector<std::pair<int, double>> paires (const Analyse& m, int p)

@@ -22,7 +22,8 @@ using kit::profilDe;
 using kit::spectreDe;
 using kit::spectrePlat;
 
-/** Random spectra with bumps and dips of up to ±25 dB over a tilt: a hard test bed. */
+/** Random spectra with bumps and dips of up to ±25 dB over a tilt: a hard test bed (profiles,
+    not signals: drawn with the standard generator, not the kit's noise). */
 Spectre spectreAuHasard (std::mt19937& hasard)
 {
     std::uniform_real_distribution<double> u (-1.0, 1.0);

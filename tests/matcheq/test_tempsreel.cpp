@@ -1,5 +1,6 @@
 #include "AideTempsReel.h"
 #include "commun/AccesMoteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -402,7 +403,7 @@ TEST (TempsReel, PreparationEtRemiseAZero)
     EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 5), applique);
     EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (*m)));
     EXPECT_EQ (AccesMoteur::nbBandesActives (AccesMoteur::egaliseur (*m)), 26);
-    EXPECT_NEAR (AccesMoteur::tangente (AccesMoteur::egaliseur (*m), 28), std::tan (M_PI * 0.49), 1e-9);
+    EXPECT_NEAR (AccesMoteur::tangente (AccesMoteur::egaliseur (*m), 28), std::tan (nombres::pi * 0.49), 1e-9);
     m->preparer (96000.0);
     EXPECT_EQ (AccesMoteur::nbBandesActives (AccesMoteur::egaliseur (*m)), 29);
 }

@@ -1,5 +1,6 @@
 #include "AideTempsReel.h"
 #include "commun/AccesMoteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ public:
         for (int i = 0; i < nbCloches; ++i)
         {
             const double f = std::min (centreBande (i), 0.49 * frequence);
-            tangente[i] = std::tan (3.14159265358979323846 * f / frequence);
+            tangente[i] = std::tan (nombres::pi * f / frequence);
             coefs[i] = cloche (tangente[i], applique[i]);
         }
         remettreAZero();
@@ -266,6 +267,7 @@ struct Ecarts
     `tolerance` (by one bit, when it is 0). */
 static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
 {
+    // The events of the life, not its signal (that is the kit's noise, `aide::Bruit`).
     std::mt19937 hasard (calme ? 77u : 20240611u);
     auto uniforme = [&] (double a, double b) { return std::uniform_real_distribution<double> (a, b) (hasard); };
     auto entier = [&] (int a, int b) { return std::uniform_int_distribution<int> (a, b) (hasard); };

@@ -3,6 +3,7 @@
 #include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
+#include "matcheq/Numerique.h"
 #include "plugin/Parametres.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ double cloche (double f, int bande, double gain, double fs)
 {
     if (gain == 0.0)
         return 0.0;
-    const double pi = juce::MathConstants<double>::pi;
+    using matcheq::nombres::pi;
     const double fc = 1000.0 * std::pow (2.0, (bande - 16) / 3.0);
     const double a = std::pow (10.0, gain / 40.0);
     const double x = std::tan (pi * std::min (f, 0.4999 * fs) / fs) / std::tan (pi * std::min (fc, 0.49 * fs) / fs);
