@@ -1,5 +1,6 @@
 #include "Conception.h"
 
+#include "Ajustement.h"
 #include "BornesParametres.h"
 #include "Cibles.h"
 #include "Grille.h"

@@ -38,7 +38,8 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The five parameters, in the order the host sees them. */
+    /** The five parameters, in the order the host sees them (Parametres.cpp, with the texts of
+        their values). */
     static juce::AudioProcessorValueTreeState::ParameterLayout reglages();
 
     /** The four target names, in parameter order. */
