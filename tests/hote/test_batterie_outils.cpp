@@ -95,19 +95,21 @@ struct Plage
     std::uintptr_t debut, fin;
     bool operator<(const Plage& autre) const noexcept { return debut < autre.debut; }
 };
+} // namespace
 
-/** Whether a function, by its demangled name, belongs to Nuvel's own code (or is a template
-    that Nuvel's code instantiated for its own types). */
 bool estDeNuvel (const char* nom)
 {
     static const char* const marques[] = { "MatchProcessor", "matcheq::", "MatchEditor", "bramlet::",
                                            "Molette", "Interrupteur", "Spectre::", "Correction::",
-                                           "textes::", "compat::", "createPluginFilter" };
+                                           "textes::", "compat::", "VerrouFilDesMessages", "createPluginFilter" };
     for (const char* m : marques)
         if (std::strstr (nom, m) != nullptr)
             return true;
     return std::strncmp (nom, "Look::", 6) == 0 || std::strstr (nom, " Look::") != nullptr;
 }
+
+namespace
+{
 
 /** The ranges (relative to the load address) of Nuvel's functions in a library, from its
     symbol table. */
