@@ -1,8 +1,8 @@
 #include "Correction.h"
 
 #include "Palette.h"
-#include "Spectre.h"
-#include "Virgule.h"
+#include "VueSpectre.h"
+#include "plugin/Virgule.h"
 #include "Vue.h"
 
 #include <cmath>

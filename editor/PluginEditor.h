@@ -4,7 +4,7 @@
 #include "Interrupteur.h"
 #include "Look.h"
 #include "Molette.h"
-#include "Spectre.h"
+#include "VueSpectre.h"
 #include "Vue.h"
 #include "plugin/PluginProcessor.h"
 #include "theme/Fond.h"
@@ -76,7 +76,7 @@ public:
         juce::String texteEtat, texteInstrument, texteDetail;
         juce::Colour couleurEtat;
         float progressionEtat = -1.0f;
-        Spectre grapheSpectre;
+        VueSpectre grapheSpectre;
         Correction grapheCorrection;
         juce::ComboBox listeFamille;
         juce::ComboBox listeCible;

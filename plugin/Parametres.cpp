@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "TexteUtf8.h"
-#include "editor/Virgule.h"
+#include "Virgule.h"
 #include "matcheq/Cibles.h"
 #include "matcheq/Familles.h"
 

@@ -5,7 +5,7 @@
 // the loudness are measured here independently of the plug-in's own analysis.
 
 #include "matcheq/Numerique.h"
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // may use, with processBlockBypassed interleaved, resets between blocks, prepare/release cycles
 // and every parameter automated from another thread, through the built VST3 and LV2.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

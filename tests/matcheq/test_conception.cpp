@@ -3,7 +3,7 @@
 #include "matcheq/Conception.h"
 #include "matcheq/ModeleCloche.h"
 #include "matcheq/Moteur.h"
-#include "matcheq/Profil.h"
+#include "matcheq/LimitesFamille.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +57,12 @@ bool dansLaZone (const Courbe& c, int i) { return i >= c.zoneDebut && i <= c.zon
 
 TEST (Profil, IndicesHorsTableLisentLesLignesExtremes)
 {
-    EXPECT_EQ (&profil (15), &profil (14));
-    EXPECT_EQ (&profil (1000), &profil (14));
-    EXPECT_EQ (&profil (-1), &profil (0));
-    EXPECT_TRUE (profil (1).fondamentale);
-    EXPECT_TRUE (profil (5).fondamentale);
-    EXPECT_DOUBLE_EQ (profil (3).renfortBas, 2500.0);
+    EXPECT_EQ (&limitesFamille (15), &limitesFamille (14));
+    EXPECT_EQ (&limitesFamille (1000), &limitesFamille (14));
+    EXPECT_EQ (&limitesFamille (-1), &limitesFamille (0));
+    EXPECT_TRUE (limitesFamille (1).fondamentale);
+    EXPECT_TRUE (limitesFamille (5).fondamentale);
+    EXPECT_DOUBLE_EQ (limitesFamille (3).renfortBas, 2500.0);
 }
 
 TEST (ModeleCloche, ReponseDuPicEtDesFlancs)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Virgule.h"
+#include "plugin/Virgule.h"
 #include "plugin/TexteUtf8.h"
 
 #include <juce_core/juce_core.h>

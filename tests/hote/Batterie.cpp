@@ -1,5 +1,5 @@
 #include "matcheq/Numerique.h"
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 
