@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/commun/AccesMoteur.h"
 #include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
@@ -22,13 +23,13 @@ struct Banc
     Banc()
     {
         processeur->prepareToPlay (48000.0, 4096);
-        processeur->moteur.partieAnneaux().ecouter (false);
+        matcheq::AccesMoteur::anneaux (processeur->moteur).ecouter (false);
         float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations];
         for (int i = 0; i < matcheq::nbCloches; ++i)
             gains[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.25f * (float) (i % 7));
         for (int e = 0; e < matcheq::nbCompensations; ++e)
             compensation[e] = -0.05f * (float) e;
-        processeur->moteur.partieTransmission().publier (gains, compensation, 0.0f, matcheq::nbCloches);
+        matcheq::AccesMoteur::transmission (processeur->moteur).publier (gains, compensation, 0.0f, matcheq::nbCloches);
         kit::Alea alea (1);
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < trames; ++j)

@@ -4,6 +4,7 @@
 #include "matcheq/Conception.h"
 #include "matcheq/Durees.h"
 #include "matcheq/Moteur.h"
+#include "tests/commun/AccesMoteur.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,9 +37,9 @@ void BM_Reference_BlocTempsReel512 (benchmark::State& etat)
 {
     Moteur m (false);
     m.preparer (48000.0);
-    m.partieAnneaux().ecouter (false);
-    m.partieTravailleur().poserProfil (profilTypique(), 48000.0);
-    m.partieTravailleur().calculerEtPublier (0.0);
+    AccesMoteur::anneaux (m).ecouter (false);
+    AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profilTypique(), 48000.0);
+    AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), 0.0);
     std::vector<float> gauche (512, 0.1f), droite (512, -0.1f);
     float* canaux[2] = { gauche.data(), droite.data() };
     for (auto _ : etat)
@@ -57,9 +58,9 @@ void BM_CalculerEtPublier (benchmark::State& etat)
     const Appris profil = profilTypique(); // no frozen curve
     for (auto _ : etat)
     {
-        m.partieTravailleur().poserProfil (profil, 48000.0);
-        m.partieTravailleur().calculerEtPublier (durees::fonduEcoute);
-        benchmark::DoNotOptimize (m.partieTravailleur().clochesConcues().gains.data());
+        AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profil, 48000.0);
+        AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), durees::fonduEcoute);
+        benchmark::DoNotOptimize (AccesMoteur::clochesConcues (AccesMoteur::travailleur (m)).gains.data());
     }
 }
 BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
@@ -68,12 +69,12 @@ BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
 void BM_CalculerEtPublierFigee (benchmark::State& etat)
 {
     Moteur m (false);
-    m.partieTravailleur().poserProfil (profilTypique(), 48000.0);
-    m.partieTravailleur().calculerEtPublier (durees::fonduEcoute);
+    AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profilTypique(), 48000.0);
+    AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), durees::fonduEcoute);
     for (auto _ : etat)
     {
-        m.partieTravailleur().calculerEtPublier (durees::fonduRestauration);
-        benchmark::DoNotOptimize (m.partieTravailleur().clochesConcues().gains.data());
+        AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), durees::fonduRestauration);
+        benchmark::DoNotOptimize (AccesMoteur::clochesConcues (AccesMoteur::travailleur (m)).gains.data());
     }
 }
 BENCHMARK (BM_CalculerEtPublierFigee)->Unit (benchmark::kMillisecond);

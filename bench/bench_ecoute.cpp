@@ -3,6 +3,7 @@
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
 
 #include "matcheq/Moteur.h"
+#include "tests/commun/AccesMoteur.h"
 #include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,8 @@ void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
     profil.appris = true;
     for (int i = 0; i < nbPoints; ++i)
         profil.spectre[(size_t) i] = (float) (-30.0 - 2.0 * std::log2 (frequencePoint (i) / 1000.0));
-    m.partieTravailleur().poserProfil (profil, frequence);
-    m.partieTravailleur().calculerEtPublier (0.0);
+    AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profil, frequence);
+    AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), 0.0);
 
     std::vector<float> gauche (frequence), droite (frequence);
     remplir (gauche, droite);
@@ -62,7 +63,7 @@ void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
             benchmark::DoNotOptimize (g.data());
         }
         // Keep the capture rings from filling: the worker would drain them.
-        m.partieAnneaux().abandonner();
+        AccesMoteur::anneaux (m).abandonner();
     }
     compterTempsReel (etat);
 }
@@ -77,8 +78,8 @@ void BM_EcouteUneSeconde (benchmark::State& etat)
     Moteur m (false);
     std::vector<float> gauche (frequence), droite (frequence);
     remplir (gauche, droite); // played again every second
-    m.partieConsignes().poserFrequence (frequence);
-    m.partieTravailleur().travailler();
+    AccesMoteur::consignes (m).poserFrequence (frequence);
+    AccesMoteur::travailleur (m).travailler();
 
     const std::uint64_t pasTravail = frequence * 15 / 1000;
     for (auto _ : etat)
@@ -86,14 +87,14 @@ void BM_EcouteUneSeconde (benchmark::State& etat)
         for (std::uint64_t fait = 0; fait < (std::uint64_t) frequence; fait += pasTravail)
         {
             const auto n = std::min (pasTravail, (std::uint64_t) frequence - fait);
-            m.partieAnneaux().ecrire (gauche.data() + fait, droite.data() + fait, (int) n);
-            m.partieTravailleur().travailler();
+            AccesMoteur::anneaux (m).ecrire (gauche.data() + fait, droite.data() + fait, (int) n);
+            AccesMoteur::travailleur (m).travailler();
         }
-        if (m.partieTravailleur().analyseEnCours().tramesAnalysees() > 150) // about 13 s of sound: start over before the listen ends
+        if (AccesMoteur::tramesAnalysees (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))) > 150) // about 13 s of sound: start over before the listen ends
         {
             etat.PauseTiming();
             m.demanderReecoute();
-            m.partieTravailleur().travailler();
+            AccesMoteur::travailleur (m).travailler();
             etat.ResumeTiming();
         }
         if (! m.enEcoute())

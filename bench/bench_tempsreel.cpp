@@ -1,4 +1,5 @@
 #include "matcheq/Moteur.h"
+#include "tests/commun/AccesMoteur.h"
 #include "tests/commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+using matcheq::AccesMoteur;
 
 // The real-time path on stereo 48 kHz audio with all 29 bells at non-zero gains, in steady
 // state (the correction in force) and during a cross-fade (every bell's coefficients glide
@@ -23,16 +26,16 @@ struct Banc
 
     Banc (bool fondu, matcheq::NoyauCloches noyau)
     {
-        moteur->partieEgaliseur().choisirNoyau (noyau);
+        AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*moteur), noyau);
         moteur->preparer (48000.0);
-        moteur->partieAnneaux().ecouter (false);
+        AccesMoteur::anneaux (*moteur).ecouter (false);
         float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations];
         for (int i = 0; i < matcheq::nbCloches; ++i)
             gains[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.25f * (float) (i % 7));
         for (int e = 0; e < matcheq::nbCompensations; ++e)
             compensation[e] = -0.05f * (float) e;
         // A fade far longer than the run keeps every chunk gliding.
-        moteur->partieTransmission().publier (gains, compensation, fondu ? 1.0e6f : 0.0f, matcheq::nbCloches);
+        AccesMoteur::transmission (*moteur).publier (gains, compensation, fondu ? 1.0e6f : 0.0f, matcheq::nbCloches);
 
         kit::Alea alea (1);
         gauche.resize (trames);

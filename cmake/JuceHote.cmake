@@ -14,6 +14,8 @@ target_link_libraries(juce_hote
     PUBLIC
         nuvel_juce_images)
 if(NOT NUVEL_SANITIZE STREQUAL "thread")
+    # CMake has no per-target opt-out of a directory's add_compile_options: emptying the
+    # target's own COMPILE_OPTIONS, which it copied from the directory, is that opt-out.
     set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
     target_link_libraries(juce_hote PRIVATE juce::juce_recommended_config_flags)
 endif()

@@ -40,35 +40,12 @@ if(TARGET Nuvel_LV2)
         VERBATIM)
 endif()
 
-target_sources(Nuvel PRIVATE
-    plugin/PluginProcessor.cpp
-    plugin/Etat.cpp
-    plugin/GardeXml.cpp
-    editor/PluginEditor.cpp
-    editor/Look.cpp
-    editor/Palette.cpp
-    editor/Molette.cpp
-    editor/Interrupteur.cpp
-    editor/Virgule.cpp
-    editor/Spectre.cpp
-    editor/Correction.cpp
-    editor/Textes.cpp
-    editor/Panneau.cpp
-    theme/Suivi.cpp
-    theme/Fond.cpp
-    ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
-)
+# Each source folder lists its own files.
+add_subdirectory(plugin)
+add_subdirectory(editor)
+add_subdirectory(theme)
+add_subdirectory(resources)
 nuvel_avertissements(Nuvel RECOMMANDES_JUCE)
-
-# The light theme's decor picture, compiled in as `decorclair::donnees`.
-add_custom_command(
-    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
-    COMMAND ${CMAKE_COMMAND} -DENTREE=${CMAKE_CURRENT_SOURCE_DIR}/resources/decor-clair.jpg
-                             -DSORTIE=${CMAKE_CURRENT_BINARY_DIR}/DecorClair.cpp
-                             -P ${CMAKE_CURRENT_SOURCE_DIR}/resources/Embarquer.cmake
-    DEPENDS resources/decor-clair.jpg resources/Embarquer.cmake
-    COMMENT "Embedding the decor picture"
-    VERBATIM)
 
 target_include_directories(Nuvel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
@@ -98,12 +75,6 @@ add_library(NuvelCode INTERFACE)
 target_link_libraries(NuvelCode INTERFACE Nuvel nuvel_juce_images)
 nuvel_entetes_juce(NuvelCode Nuvel)
 
-# The command-line tool (libebur128 through pkg-config measures its loudness), and where
-# `cmake --install` puts everything.
-option(NUVEL_OUTILS "Build the command-line tool nuvel (needs libebur128 and pkg-config)" ON)
-if(NUVEL_OUTILS)
-    add_subdirectory(tools/nuvel)
-endif()
-# The editor's states rendered to PNG for visual review.
-add_subdirectory(tools/rendu_etats)
+add_subdirectory(tools)
+# Where `cmake --install` puts everything.
 include(cmake/Installation.cmake)

@@ -1,8 +1,8 @@
 #include "Correction.h"
 
 #include "Palette.h"
-#include "Spectre.h"
-#include "Virgule.h"
+#include "VueSpectre.h"
+#include "plugin/Virgule.h"
 #include "Vue.h"
 
 #include <cmath>
@@ -18,12 +18,7 @@ juce::Colour encre (const Palette& pal, float alpha)
 /** "+12", "+6", "0", "−9": the sign written as a typographic minus. */
 juce::String etiquetteNiveau (float niveau)
 {
-    if (niveau == 0.0f)
-        return "0";
-    const juce::String nombre = virgule (niveau, 0);
-    if (niveau > 0.5f)
-        return "+" + nombre;
-    return nombre.replace ("-", juce::String::fromUTF8 ("\xe2\x88\x92"));
+    return niveau > 0.5f ? "+" + virgule (niveau, 0) : virgule (niveau, 0, "\xe2\x88\x92");
 }
 } // namespace
 

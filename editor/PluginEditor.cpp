@@ -1,7 +1,7 @@
 #include "PluginEditor.h"
 
 #include "Palette.h"
-#include "matcheq/ModeleCloche.h"
+#include "matcheq/ReponseCorrection.h"
 #include "plugin/Parametres.h"
 #include "plugin/TexteUtf8.h"
 #include "resources/DecorClair.h"
@@ -26,15 +26,6 @@ constexpr int periodeRafraichissement = 66; // ms
 constexpr int ticsParVerification = 15;     // appearance re-read about once a second
 constexpr float alphaInactif = 0.35f;
 
-/** Sum of the display responses (dB) at `f` of the first `nbBandes` bells, gains times `facteur`. */
-double reponseBandes (double f, const matcheq::Cloches& cloches, int nbBandes, double frequence, double facteur)
-{
-    double total = 0.0;
-    for (int j = 0; j < nbBandes; ++j)
-        total += matcheq::reponseCloche (f, matcheq::centreBande (j), (double) cloches.gains[(size_t) j] * facteur, frequence);
-    return total;
-}
-
 /** Current choice index of a parameter, read from its raw value. */
 int indexChoix (MatchProcessor& processeur, const char* id)
 {
@@ -52,10 +43,8 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
       moletteAmount (*p.parametres.getParameter (ids::amount))
 {
     // Soft shadows of the light theme's decor, under the pill, the two views and the panel.
-    fond.definirOmbres ({ { 576, 22, 320, 34, 17 },
-                          { 24, 112, 872, 300, 14 },
-                          { 24, 420, 872, 104, 14 },
-                          { 24, 532, 872, 88, 14 } });
+    fond.definirOmbres ({ disposition::pastille.ombre(), disposition::spectre.ombre(), disposition::correction.ombre(),
+                          disposition::panneau.ombre() });
 
     grapheSpectre.setTooltip (utf8 ("Le spectre moyen de ta piste (les silences ne comptent pas), vu comme un analyseur "
                                     "au 1/3 d'octave : le bruit rose y est une ligne PLATE. Gris = ta piste, pointillé "
@@ -119,8 +108,8 @@ MatchEditor::Contenu::~Contenu()
 
 void MatchEditor::Contenu::resized()
 {
-    grapheSpectre.setBounds (24, 112, 872, 300);
-    grapheCorrection.setBounds (24, 420, 872, 104);
+    grapheSpectre.setBounds (disposition::spectre.zone);
+    grapheCorrection.setBounds (disposition::correction.zone);
     listeFamille.setBounds (44, 560, 236, 34);
     listeCible.setBounds (300, 560, 196, 34);
     curseurPente.setBounds (508, 560, 176, 34);
@@ -211,35 +200,24 @@ void MatchEditor::Contenu::tic()
 void MatchEditor::Contenu::calculerCourbes()
 {
     const auto& inst = vue.instantane;
-    const auto& cloches = inst.cloches;
-    const double frequence = cloches.frequence > 0.0 ? cloches.frequence : 48000.0;
-    const double limite = 0.45 * frequence;
-    const int nbBandes = juce::jlimit (0, matcheq::nbCloches, cloches.nbBandes);
     const double facteur = vue.courbePrete ? (double) vue.facteur : 0.0;
 
-    for (int i = 0; i < matcheq::nbPoints; ++i)
-    {
-        const double f = matcheq::frequencePoint (i);
-        vue.reponse61[(size_t) i] = f < limite && nbBandes > 0
-                                        ? (float) reponseBandes (f, cloches, nbBandes, frequence, facteur)
-                                        : 0.0f;
-    }
-
+    vue.reponse61 = matcheq::reponseCorrectionGrille (inst.cloches, facteur);
     for (int i = 0; i < nbPointsReponse; ++i)
     {
         const double f = 20.0 * std::pow (1000.0, (double) i / (nbPointsReponse - 1));
-        const bool dedans = f < limite;
-        vue.reponse[(size_t) i] = dedans ? (float) reponseBandes (f, cloches, nbBandes, frequence, facteur) : 0.0f;
-        vue.reponsePleine[(size_t) i] = dedans && vue.courbePrete
-                                            ? (float) reponseBandes (f, cloches, nbBandes, frequence, 1.0)
-                                            : 0.0f;
+        vue.reponse[(size_t) i] = (float) matcheq::reponseCorrection (f, inst.cloches, facteur);
+        vue.reponsePleine[(size_t) i] = vue.courbePrete ? (float) matcheq::reponseCorrection (f, inst.cloches, 1.0) : 0.0f;
     }
 
+    // Without a valid curve the deviations are not shown: they keep their last values.
     if (inst.courbe.valide)
     {
-        const matcheq::Spectre aucune {};
-        matcheq::ecarts (inst.courbe, aucune, vue.ecartAvant, vue.detailAvant);
-        matcheq::ecarts (inst.courbe, vue.reponse61, vue.ecartApres, vue.detailApres);
+        const auto e = matcheq::ecartsCorrection (inst.courbe, vue.reponse61);
+        vue.ecartAvant = e.ecartAvant;
+        vue.detailAvant = e.detailAvant;
+        vue.ecartApres = e.ecartApres;
+        vue.detailApres = e.detailApres;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "Interrupteur.h"
 #include "Look.h"
 #include "Molette.h"
-#include "Spectre.h"
+#include "VueSpectre.h"
 #include "Vue.h"
 #include "plugin/PluginProcessor.h"
 #include "theme/Fond.h"
@@ -14,6 +14,28 @@
 
 #include <functional>
 #include <memory>
+
+/** The fixed layout of the content, in 920 × 668 units: the rectangles that the children are
+    laid out in, the panels painted at and the light decor shaded under, each named once. */
+namespace disposition
+{
+struct Cadre
+{
+    juce::Rectangle<int> zone;
+    float rayon; ///< corner radius
+
+    /** The decor's shadow under it. */
+    [[nodiscard]] bramlet::decor::Fond::Ombre ombre() const
+    {
+        return { (float) zone.getX(), (float) zone.getY(), (float) zone.getWidth(), (float) zone.getHeight(), rayon };
+    }
+};
+
+inline const Cadre pastille { { 576, 22, 320, 34 }, 17.0f };    ///< the status pill
+inline const Cadre spectre { { 24, 112, 872, 300 }, 14.0f };    ///< the spectrum view
+inline const Cadre correction { { 24, 420, 872, 104 }, 14.0f }; ///< the correction view
+inline const Cadre panneau { { 24, 532, 872, 88 }, 14.0f };     ///< the controls panel
+} // namespace disposition
 
 /** Nuvel's editor window: a fixed 920 × 668 layout that the host may scale between two thirds
     and twice its size, refreshed every 66 ms from the engine's snapshot. */
@@ -54,7 +76,7 @@ public:
         juce::String texteEtat, texteInstrument, texteDetail;
         juce::Colour couleurEtat;
         float progressionEtat = -1.0f;
-        Spectre grapheSpectre;
+        VueSpectre grapheSpectre;
         Correction grapheCorrection;
         juce::ComboBox listeFamille;
         juce::ComboBox listeCible;

@@ -1,4 +1,4 @@
-#include "Conception.h"
+#include "Ajustement.h"
 
 #include "ModeleCloche.h"
 #include "Systeme.h"

@@ -64,18 +64,10 @@ public:
     [[nodiscard]] const Histogramme& histogrammeEnergie() const noexcept { return histoEnergie; }
     [[nodiscard]] double attaques() const noexcept { return nbAttaques; }
 
-    // Inspection, for tests: the set-up and the counters of this listen.
-    [[nodiscard]] int tailleTrame() const noexcept { return tailleFft; }
-    [[nodiscard]] int pasTrames() const noexcept { return pas; }
-    [[nodiscard]] int tailleBlocNiveau() const noexcept { return tailleBloc; }
-    [[nodiscard]] int nbRotations() const noexcept { return (int) rotations.size(); }
-    [[nodiscard]] const std::vector<double>& spectrePuissance() const noexcept { return puissance; }
-    [[nodiscard]] const std::vector<int>& debutsDesPoints() const noexcept { return debutsPoints; }
-    [[nodiscard]] const std::vector<std::pair<int, double>>& poidsDesBins() const noexcept { return poidsBins; }
-    [[nodiscard]] double tramesAnalysees() const noexcept { return trames; }
-    [[nodiscard]] double premiereTrameForte() const noexcept { return premiereTrame; }
-
 private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     void analyserTrame() noexcept;
 
     double frequenceAnalyse = 0;

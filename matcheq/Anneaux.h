@@ -54,11 +54,10 @@ public:
     /** Starts counting overflows from zero (worker, at the start of a listen). */
     void oublierDebordements() noexcept { debordements.exchange (0); }
 
-    /** Frames written and read so far, for inspection. */
-    [[nodiscard]] std::uint64_t nbEcrits() const noexcept { return ecrits.load(); }
-    [[nodiscard]] std::uint64_t nbLus() const noexcept { return lus.load(); }
-
 private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     static constexpr std::uint64_t masque = (std::uint64_t) tailleAnneau - 1;
 
     std::atomic<bool> ecoute { true };

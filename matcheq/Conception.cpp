@@ -1,9 +1,10 @@
 #include "Conception.h"
 
+#include "Ajustement.h"
 #include "BornesParametres.h"
 #include "Cibles.h"
 #include "Grille.h"
-#include "Profil.h"
+#include "LimitesFamille.h"
 #include "Systeme.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
                         double fs, EtapesConception& e)
 {
     Courbe courbe;
-    const ProfilFamille& p = profil (appris.famille != familles::automatique ? appris.famille : appris.reconnue);
+    const LimitesFamille& p = limitesFamille (appris.famille != familles::automatique ? appris.famille : appris.reconnue);
     const double confiance = appris.famille != familles::automatique ? 1.0 : appris.confiance;
     e.inclinaison = inclinaisonCible (appris.cible, appris.pente);
     e.facteurConfiance = confiance >= 0.0 ? 0.4 + 0.6 * std::min (confiance, 1.0) : 0.4;

@@ -39,8 +39,4 @@ struct Conception
     a number, counts as 48 kHz), keeps a frozen curve when the profile has one, and fits
     the bells and the loudness compensation to it. */
 [[nodiscard]] Conception concevoir (const Appris& appris, double frequenceEchantillonnage);
-
-/** Fits the active bells to `courbe.correction` at `fs` and works out the loudness
-    compensation table from the learned `spectre`. All zero when the curve is not valid. */
-[[nodiscard]] Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs);
 } // namespace matcheq

@@ -19,21 +19,20 @@ public:
 
     /** Asks for a new listen; the worker takes the request once (`prendreReecoute`). */
     void demanderReecoute() noexcept { demandeReecoute.store (true); }
-    [[nodiscard]] bool reecouteDemandee() const noexcept { return demandeReecoute.load(); }
     [[nodiscard]] bool prendreReecoute() noexcept { return demandeReecoute.exchange (false); }
 
     /** Points the worker at the host's raw values of the family, target and slope parameters
         (null: their defaults). The values must outlive the engine. */
     void poserSources (std::atomic<float>* famille, std::atomic<float>* cible, std::atomic<float>* pente) noexcept;
 
-    /** True once `poserSources` has handed a family parameter over. */
-    [[nodiscard]] bool sourcesPosees() const noexcept { return valeurFamille.load() != nullptr; }
-
     /** The family (0–13), target (0–3) and slope (dB per octave, −9 to 3) the design must use:
         the parameters' values rounded and bounded, their defaults where missing or not a number. */
     void lireReglages (int& famille, int& cible, float& pente) const noexcept;
 
 private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     std::atomic<bool> demandeReecoute { false };
     std::atomic<std::atomic<float>*> valeurFamille { nullptr };
     std::atomic<std::atomic<float>*> valeurCible { nullptr };

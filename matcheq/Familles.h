@@ -8,7 +8,7 @@
 namespace matcheq
 {
 /** One family's limits. Frequencies in Hz; the two parts are shares from 0 to 1. */
-struct ProfilFamille
+struct LimitesFamille
 {
     double zoneBas;      ///< lowest frequency of the useful zone
     double zoneHaut;     ///< highest frequency of the useful zone
@@ -20,7 +20,7 @@ struct ProfilFamille
 };
 
 // Seven 8-byte fields a row: six doubles and the flag (padded).
-static_assert (sizeof (ProfilFamille) == 7 * 8);
+static_assert (sizeof (LimitesFamille) == 7 * 8);
 
 namespace familles
 {
@@ -53,8 +53,8 @@ inline constexpr int premiereReconnue = kick;
 /** One row of the family table. */
 struct Description
 {
-    const char* nom;      ///< display name (UTF-8)
-    ProfilFamille profil; ///< what the correction may do for it
+    const char* nom;        ///< display name (UTF-8)
+    LimitesFamille limites; ///< what the correction may do for it
 };
 
 inline constexpr Description table[nombre] = {

@@ -72,7 +72,7 @@ void Moteur::traiterHorsTempsReel (float* const* canaux, int nbCanaux, int nbEch
         while (capte < nbEchantillons && anneaux.enEcoute())
         {
             // The worker has drained the rings: a piece as long as a ring fits whole.
-            const int n = std::min (nbEchantillons - capte, tailleAnneau);
+            const int n = std::min (nbEchantillons - capte, AnneauxCapture::tailleAnneau);
             anneaux.ecrire (gauche + capte, droite + capte, n);
             capte += n;
             attendreTravailleur();
@@ -150,13 +150,5 @@ Instantane Moteur::copierInstantane (int& generation) const
 Instantane Moteur::copierInstantane() const
 {
     return partage.instantaneCourant();
-}
-
-void Moteur::mettreEnScene (const Scene& scene)
-{
-    partage.poser (scene.instantane);
-    transmission.poserGeneration (scene.generation);
-    anneaux.ecouter (scene.ecoute);
-    egaliseur.poserAffichage (scene.fondu, scene.facteur, scene.compensation);
 }
 } // namespace matcheq

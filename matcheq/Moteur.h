@@ -31,9 +31,6 @@ namespace matcheq
 class Moteur
 {
 public:
-    /** Frames per capture ring (about 2.7 s at 48 kHz). */
-    static constexpr int tailleAnneau = AnneauxCapture::tailleAnneau;
-
     /** Builds the engine for 48 kHz with no correction in force and, unless told otherwise,
         starts the worker thread.
         @throws std::system_error when the thread cannot be started. */
@@ -102,7 +99,8 @@ public:
     void demanderReecoute() noexcept { consignes.demanderReecoute(); }
 
     /** Points the worker at the host's raw values of the family, target and slope parameters.
-        The values must outlive the engine. */
+        The worker reads them until the destructor has joined it, so they must outlive the
+        engine: the owner declares them before the engine (null: the parameter's default). */
     void poserSources (std::atomic<float>* famille, std::atomic<float>* cible, std::atomic<float>* pente) noexcept
     {
         consignes.poserSources (famille, cible, pente);
@@ -115,35 +113,10 @@ public:
         run here, was cut short. */
     bool attendreRepos (double secondes);
 
-    //==========================================================================================
-    // Staging, for renderings of the editor and tests only
-
-    /** What the editor reads from an engine, posed as it stands without a worker or audio. */
-    struct Scene
-    {
-        Instantane instantane;
-        int generation = 0;                                      ///< the hand-off's generation the editor sees
-        bool ecoute = true;                                      ///< the listening flag
-        float fondu = 1.0f, facteur = 0.0f, compensation = 0.0f; ///< the display values
-    };
-
-    /** Poses `scene` as the engine's snapshot, generation, listening flag and display values.
-        Only for an engine whose worker has nothing to do (never prepared), where nothing else
-        writes them: renderings of the editor and tests. */
-    void mettreEnScene (const Scene& scene);
-
-    //==========================================================================================
-    // Parts, for tests and benchmarks that drive or inspect one of them; each part's header
-    // says which thread owns it.
-
-    [[nodiscard]] AnneauxCapture& partieAnneaux() noexcept { return anneaux; }
-    [[nodiscard]] TransmissionGains& partieTransmission() noexcept { return transmission; }
-    [[nodiscard]] EgaliseurTempsReel& partieEgaliseur() noexcept { return egaliseur; }
-    [[nodiscard]] Travailleur& partieTravailleur() noexcept { return travail; }
-    [[nodiscard]] Consignes& partieConsignes() noexcept { return consignes; }
-    [[nodiscard]] ValeursPartagees& partiePartage() noexcept { return partage; }
-
 private:
+    /** Tests and benchmarks reach the parts through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     /** Asks the worker for one whole step and waits until it is over (offline only). */
     void attendreTravailleur();
     void boucleTravailleur();

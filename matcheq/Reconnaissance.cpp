@@ -266,4 +266,20 @@ void reconnaitre (Appris& appris, const std::string& nomPiste)
     appris.source = r.source;
     appris.note = std::move (r.note);
 }
+
+namespace motsReconnaissance
+{
+std::string dapresNom (const std::string& nomPiste)
+{
+    return "d'après le nom de la piste « " + nomPiste + " »";
+}
+
+std::string confiance (double c)
+{
+    const double pourcent = std::isfinite (c) ? std::clamp (100.0 * c, -1.0e15, 1.0e15) : 0.0;
+    const char* mot = c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr"
+                                                   : "pas sûr, je corrige moins fort";
+    return "confiance " + std::to_string ((long long) std::nearbyint (pourcent)) + " % : " + mot;
+}
+} // namespace motsReconnaissance
 } // namespace matcheq

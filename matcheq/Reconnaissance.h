@@ -63,4 +63,15 @@ struct Reconnaissance
     (`coups`, `largeur`, `attaques`) are already set: fills the register shares, the
     centroid, `reconnue`, `confiance`, `source`, `nom` (= `nomPiste`) and `note`. */
 void reconnaitre (Appris& appris, const std::string& nomPiste);
+
+/** The recognition in words, as the editor and the command-line tool write it. */
+namespace motsReconnaissance
+{
+/** "d'après le nom de la piste « Kick 01 »". */
+[[nodiscard]] std::string dapresNom (const std::string& nomPiste);
+
+/** "confiance 87 % : sûr": the confidence (0–1) as a whole percentage, halves to even, and
+    its word ("sûr" from 0.8, "assez sûr" from 0.55, else "pas sûr, je corrige moins fort"). */
+[[nodiscard]] std::string confiance (double confiance);
+} // namespace motsReconnaissance
 } // namespace matcheq

@@ -96,13 +96,6 @@ void EgaliseurTempsReel::reinitialiserFiltres() noexcept
     etats = MemoiresCloches {};
 }
 
-void EgaliseurTempsReel::poserAffichage (float fondu, float facteur, float compensation) noexcept
-{
-    fonduCourant.store (fondu, std::memory_order_relaxed);
-    facteurCourant.store (facteur, std::memory_order_relaxed);
-    compensationCourante.store (compensation, std::memory_order_relaxed);
-}
-
 void EgaliseurTempsReel::lireGains (const TransmissionGains& transmission) noexcept
 {
     const int g = transmission.lire (generationLue, recus);

@@ -42,32 +42,10 @@ public:
     /** Loudness compensation in force (dB), as of the last chunk. */
     [[nodiscard]] float compensation() const noexcept { return compensationCourante.load (std::memory_order_relaxed); }
 
-    /** Sets the display values without running anything: for an editor staged without audio
-        (renderings and tests). */
-    void poserAffichage (float fondu, float facteur, float compensation) noexcept;
-
-    /** Runs the bells with another kernel (tests and benchmarks compare them). */
-    void choisirNoyau (NoyauCloches autre) noexcept { noyau = autre; }
-    [[nodiscard]] NoyauCloches noyauEnService() const noexcept { return noyau; }
-
-    // Inspection, for tests: the state the next block starts from.
-    [[nodiscard]] double frequenceEnCours() const noexcept { return frequence; }
-    [[nodiscard]] int nbBandesActives() const noexcept { return bandesActives; }
-    [[nodiscard]] int nbBandesPubliees() const noexcept { return bandesPubliees; }
-    [[nodiscard]] double tangente (int i) const noexcept { return tangentes[i]; }
-    [[nodiscard]] float gainApplique (int i) const noexcept { return gainsAppliques[i]; }
-    [[nodiscard]] float gainDepart (int i) const noexcept { return gainsDepart[i]; }
-    [[nodiscard]] float gainCible (int i) const noexcept { return gainsCible[i]; }
-    [[nodiscard]] float compensationVisee (int e) const noexcept { return compensationCible[e]; }
-    [[nodiscard]] const MemoiresCloches& memoires() const noexcept { return etats; }
-    [[nodiscard]] bool aRecuDesGains() const noexcept { return gainsRecus; }
-    [[nodiscard]] int derniereGenerationLue() const noexcept { return generationLue; }
-    [[nodiscard]] double dureeDuFondu() const noexcept { return fonduDuree; }
-    [[nodiscard]] double avanceeDuFondu() const noexcept { return fonduEcoule; }
-    [[nodiscard]] double amountEnCours() const noexcept { return amountLisse; }
-    [[nodiscard]] double rampe() const noexcept { return rampeBypass; }
-
 private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     /** Takes a newly published hand-off block, if any, and starts its cross-fade. */
     void lireGains (const TransmissionGains& transmission) noexcept;
 
@@ -89,7 +67,8 @@ private:
     MemoiresCloches etats {};
     /** The chunk handed to `noyau`: coefficients in vector layout, input and output. */
     PlanCloches plan {};
-    /** The bell kernel in use: the widest this processor runs (tests may pick another). */
+    /** The bell kernel in use: the widest this processor runs (tests and benchmarks may pick
+        another). */
     NoyauCloches noyau = noyauLePlusRapide();
 
     int generationLue = 0;

@@ -32,18 +32,17 @@ public:
         `dejaLue` and leaves the rest to a later call. Audio thread; never waits. */
     [[nodiscard]] int lire (int dejaLue, GainsPublies& sortie) const noexcept;
 
+    /** The generation of the last publication: 0 before any. */
+    [[nodiscard]] int derniereGeneration() const noexcept { return generation.load(); }
+
+private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     /** The block published last, read whole without the sequence check: for a reader on the
         writer's thread or after it (tests). */
     [[nodiscard]] GainsPublies derniersGains() const noexcept;
 
-    /** The generation of the last publication: 0 before any. */
-    [[nodiscard]] int derniereGeneration() const noexcept { return generation.load(); }
-
-    /** Sets the generation without publishing anything: for an editor staged without a
-        worker (renderings and tests), which reads the generation only. */
-    void poserGeneration (int g) noexcept { generation.store (g); }
-
-private:
     struct GainsTempsReel
     {
         std::atomic<float> gains[nbCloches] {};

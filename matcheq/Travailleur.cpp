@@ -251,11 +251,4 @@ void Travailleur::calculerEtPublier (double dureeFondu)
     confianceUtilisee = c.confianceUtilisee;
     transmission.publier (cloches.gains.data(), cloches.compensation.data(), (float) dureeFondu, cloches.nbBandes);
 }
-
-void Travailleur::poserProfil (const Appris& profil, double fs)
-{
-    appris = profil;
-    if (fs != analyse.frequence())
-        analyse.preparer (fs);
-}
 } // namespace matcheq

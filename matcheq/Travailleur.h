@@ -32,6 +32,10 @@ public:
     /** One step of the worker; true when it did any work. */
     bool travailler();
 
+private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
     /** Designs the correction from `appris`, freezes it and publishes it with a cross-fade.
         Should the design fail (it allocates), it throws before changing anything. */
     void calculerEtPublier (double dureeFondu);
@@ -40,20 +44,6 @@ public:
         publishes it again. */
     void publierInstantane (bool direct);
 
-    /** Takes `profil` as the learned one, at `fs`, without designing or publishing anything:
-        tests of the design then call `calculerEtPublier`. */
-    void poserProfil (const Appris& profil, double fs);
-
-    // Inspection, for tests and benchmarks.
-    [[nodiscard]] int phaseCourante() const noexcept { return phase; }
-    [[nodiscard]] bool enReecoute() const noexcept { return reecoute; }
-    [[nodiscard]] const Appris& profilAppris() const noexcept { return appris; }
-    [[nodiscard]] const Courbe& courbeConcue() const noexcept { return courbe; }
-    [[nodiscard]] const Cloches& clochesConcues() const noexcept { return cloches; }
-    [[nodiscard]] const Analyse& analyseEnCours() const noexcept { return analyse; }
-    [[nodiscard]] std::uint64_t quartEnCours() const noexcept { return compteurQuart; }
-
-private:
     /** Drops what waits in the rings and starts an empty listen. */
     void reinitialiserEcoute() noexcept;
     /** The quarter-second check of a listen: true when it has heard enough. */

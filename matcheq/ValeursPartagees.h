@@ -24,9 +24,6 @@ public:
         force and the profile in force (`profilEnVigueur`). */
     void publier (Instantane nouveau);
 
-    /** Replaces the snapshot as it stands, without a worker: for renderings and tests only. */
-    void poser (Instantane nouveau);
-
     /** Names the track; the snapshot shows it at once. */
     void nommerPiste (std::string nom);
     [[nodiscard]] std::string piste() const;
@@ -37,14 +34,19 @@ public:
     /** Takes the restored profile, if one waits (worker). */
     [[nodiscard]] bool prendreRestauration (Appris& profil);
 
-    /** True while a restored profile waits for the worker. */
-    [[nodiscard]] bool restaurationPendante() const;
-
     /** The learned profile in force: a restored profile the worker has not taken over yet,
         else the snapshot's. What a save must write. */
     [[nodiscard]] Appris profilEnVigueur() const;
 
 private:
+    /** Tests and benchmarks look inside through it (tests/commun/AccesMoteur.h). */
+    friend class AccesMoteur;
+
+    /** Replaces the snapshot as it stands, without a worker: for renderings and tests only. */
+    void poser (Instantane nouveau);
+    /** True while a restored profile waits for the worker. */
+    [[nodiscard]] bool restaurationPendante() const;
+
     /** The rule of `profilEnVigueur` for a caller that holds `verrou`: the restored profile
         while one waits, else `publie`, the profile of the snapshot. */
     [[nodiscard]] const Appris& profilEnVigueurVerrouille (const Appris& publie) const noexcept;

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The host's parameters: their IDs here, their ranges in matcheq/BornesParametres.h (the
+// engine reads them too), their layout (`MatchProcessor::reglages`) and the texts of their
+// values in Parametres.cpp.
+
 /** The parameter IDs, shared by the processor, the saved state, the editor and the tools. */
 namespace ids
 {

@@ -38,7 +38,8 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The five parameters, in the order the host sees them. */
+    /** The five parameters, in the order the host sees them (Parametres.cpp, with the texts of
+        their values). */
     static juce::AudioProcessorValueTreeState::ParameterLayout reglages();
 
     /** The four target names, in parameter order. */
@@ -55,6 +56,8 @@ private:
     VerrouFilDesMessages priseConstruction;
 
 public:
+    /** Before `moteur`, so that it outlives it: the engine's worker reads its raw values
+        (`Moteur::poserSources`). */
     juce::AudioProcessorValueTreeState parametres;
     matcheq::Moteur moteur;
 

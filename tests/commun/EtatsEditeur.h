@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccesMoteur.h"
 #include "matcheq/Enregistrements.h"
 #include "matcheq/Instantane.h"
 #include "matcheq/Moteur.h"
@@ -36,7 +37,7 @@ struct EtatEditeur
     The one place the kit poses what the editor reads. */
 inline void poser (matcheq::Moteur& moteur, EtatEditeur etat)
 {
-    matcheq::Moteur::Scene scene;
+    matcheq::AccesMoteur::Scene scene;
     scene.instantane = moteur.copierInstantane (scene.generation);
     scene.ecoute = moteur.enEcoute();
     scene.fondu = moteur.fondu();
@@ -57,7 +58,7 @@ inline void poser (matcheq::Moteur& moteur, EtatEditeur etat)
         scene.compensation = etat.affichage->compensation;
         scene.fondu = etat.affichage->fondu;
     }
-    moteur.mettreEnScene (scene);
+    matcheq::AccesMoteur::mettreEnScene (moteur, scene);
 }
 
 /** The compensation the audio path applies at Amount factor `facteur` with these bells:

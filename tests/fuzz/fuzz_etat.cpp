@@ -11,6 +11,7 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/commun/AccesMoteur.h"
 #include "tests/commun/Signaux.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ void verifierSon (const matcheq::Appris& a)
         return m;
     }();
     moteur->restaurer (a);
-    moteur->partieTravailleur().travailler();
+    matcheq::AccesMoteur::travailleur (*moteur).travailler();
 
     constexpr int n = 512;
     static std::vector<float> gauche (n), droite (n);

@@ -4,7 +4,8 @@
 // stands closer to the pink target than the track did, at the same loudness. The spectrum and
 // the loudness are measured here independently of the plug-in's own analysis.
 
-#include "test_batterie.h"
+#include "matcheq/Numerique.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ void fft (std::vector<std::complex<double>>& x)
     }
     for (size_t taille = 2; taille <= n; taille <<= 1)
     {
-        const double angle = -2.0 * 3.14159265358979323846 / (double) taille;
+        const double angle = -2.0 * matcheq::nombres::pi / (double) taille;
         const std::complex<double> pas (std::cos (angle), std::sin (angle));
         for (size_t debut = 0; debut < n; debut += taille)
         {
@@ -81,7 +82,7 @@ std::vector<double> tiersOctave (const Stereo& s)
         for (size_t debut = 0; debut + n <= canal->size(); debut += n / 2)
         {
             for (size_t k = 0; k < n; ++k)
-                x[k] = (0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * (double) k / n)) * (*canal)[debut + k];
+                x[k] = (0.5 - 0.5 * std::cos (2.0 * matcheq::nombres::pi * (double) k / n)) * (*canal)[debut + k];
             fft (x);
             for (size_t k = 1; k < n / 2; ++k)
                 puissance[k] += std::norm (x[k]);

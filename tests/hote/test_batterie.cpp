@@ -2,7 +2,7 @@
 // may use, with processBlockBypassed interleaved, resets between blocks, prepare/release cycles
 // and every parameter automated from another thread, through the built VST3 and LV2.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 
@@ -277,4 +277,34 @@ TEST_P (Batterie, EntreesExtremesAvecUneCorrectionAFond)
         EXPECT_GT (releve.differents, 0) << "blocks of " << nomTaille (taille) << ": the correction is not running";
         EXPECT_EQ (releve.tempsReel.total(), 0);
     }
+}
+
+// The real-time check knows Nuvel's functions by their names: every class that the plug-in's
+// headers declare must be among them, so that a class renamed or added cannot narrow the check
+// unseen.
+TEST (ControleTempsReel, ConnaitChaqueClasseDuPlugin)
+{
+    const juce::File racine (NUVEL_SOURCES);
+    int classes = 0;
+    for (const char* dossier : { "plugin", "editor", "theme" })
+        for (const auto& entete : racine.getChildFile (dossier).findChildFiles (juce::File::findFiles, false, "*.h"))
+        {
+            juce::StringArray lignes;
+            entete.readLines (lignes);
+            juce::String espace; // the namespace open at this line, "" at file scope
+            for (const auto& ligne : lignes)
+            {
+                if (ligne.startsWith ("namespace ") && ! ligne.trimEnd().endsWith (";"))
+                    espace = ligne.fromFirstOccurrenceOf ("namespace ", false, false).trim() + "::";
+                else if (ligne.startsWith ("} // namespace"))
+                    espace = {};
+                else if (ligne.startsWith ("class ") && ! ligne.trimEnd().endsWith (";"))
+                {
+                    const auto nom = espace + ligne.fromFirstOccurrenceOf ("class ", false, false).upToFirstOccurrenceOf (" ", false, false);
+                    ++classes;
+                    EXPECT_TRUE (tempsreel::estDeNuvel (("void " + nom + "::f()").toRawUTF8())) << entete.getFileName() << " : " << nom;
+                }
+            }
+        }
+    EXPECT_GE (classes, 10); // the headers were found and read
 }

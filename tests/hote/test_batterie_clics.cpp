@@ -3,7 +3,7 @@
 // hand-off of a new correction; the bypass and Amount 0, once their glides are over, give the
 // input back bit for bit.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

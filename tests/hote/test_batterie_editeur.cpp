@@ -4,7 +4,7 @@
 // editor, lets it refresh, resizes it and closes it again and again, while it also saves the
 // project and renames the track.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // must be what it was after the first minute. Run by scripts/endurance.sh, never in CI:
 //   NUVEL_ENDURANCE_MINUTES=10 xvfb-run -a tests_hote --gtest_filter='Endurance.*'
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

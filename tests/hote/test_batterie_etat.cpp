@@ -2,7 +2,7 @@
 // parameters are automated and the track is renamed; then every state it saved is loaded into
 // a fresh instance, which must hold what was saved and sound as the state says.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // order of the plug-in's choices; the VST3 build, where the plug-in formats its own texts,
 // tells what each choice is called.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

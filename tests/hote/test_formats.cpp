@@ -1,8 +1,9 @@
 #include "Hote.h"
+#include "commun/Signaux.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <cstdint>
 
 using hote::Format;
 
@@ -147,12 +148,11 @@ TEST_P (Formats, SansApprentissageLeSonPasseIntact)
         ASSERT_NE (instance, nullptr);
         EXPECT_EQ (instance->getTotalNumInputChannels(), canaux);
 
-        std::mt19937 alea (canaux);
-        std::uniform_real_distribution<float> loi (-1.0f, 1.0f);
+        kit::Alea alea ((std::uint32_t) canaux);
         juce::AudioBuffer<float> entree (canaux, 48000);
         for (int c = 0; c < canaux; ++c)
             for (int i = 0; i < entree.getNumSamples(); ++i)
-                entree.setSample (c, i, loi (alea));
+                entree.setSample (c, i, 2.0f * alea.blancf());
 
         auto sortie = entree;
         hote::traiter (*instance, sortie, 256);

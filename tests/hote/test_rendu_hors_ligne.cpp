@@ -5,7 +5,7 @@
 // faded in, they give the very samples of a render at the pace of a sound card, where the
 // worker keeps up on its own and the audio thread never waits.
 
-#include "test_batterie.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
 
@@ -41,8 +42,8 @@ struct Banc
     /** Prepares the worker for `fs` with one step, as the host's preparation would. */
     explicit Banc (double fs = 48000.0)
     {
-        moteur->partieConsignes().poserFrequence (fs);
-        moteur->partieTravailleur().travailler();
+        matcheq::AccesMoteur::consignes (*moteur).poserFrequence (fs);
+        matcheq::AccesMoteur::travailleur (*moteur).travailler();
     }
 
     /** Plays `secondes` of `source` (counted from the start of the bench) in chunks of 0.1 s,
@@ -50,7 +51,7 @@ struct Banc
     void jouer (double secondes, const Source& source)
     {
         auto& m = *moteur;
-        const double fs = m.partieTravailleur().analyseEnCours().frequence();
+        const double fs = matcheq::AccesMoteur::analyseEnCours (matcheq::AccesMoteur::travailleur (m)).frequence();
         const auto fin = joues + (std::uint64_t) std::llround (secondes * fs);
         const auto morceau = (std::uint64_t) std::llround (0.1 * fs);
         while (joues < fin)
@@ -62,17 +63,17 @@ struct Banc
                 droite.resize ((size_t) n);
                 for (std::uint64_t i = 0; i < n; ++i)
                     std::tie (gauche[(size_t) i], droite[(size_t) i]) = source (joues + i);
-                m.partieAnneaux().ecrire (gauche.data(), droite.data(), (int) n);
+                matcheq::AccesMoteur::anneaux (m).ecrire (gauche.data(), droite.data(), (int) n);
             }
             joues += n;
-            m.partieTravailleur().travailler();
+            matcheq::AccesMoteur::travailleur (m).travailler();
         }
     }
 
     matcheq::Instantane instantane() { return moteur->copierInstantane(); }
 
     /** The worker's analysis, as the last step left it. */
-    const matcheq::Analyse& analyse() { return moteur->partieTravailleur().analyseEnCours(); }
+    const matcheq::Analyse& analyse() { return matcheq::AccesMoteur::analyseEnCours (matcheq::AccesMoteur::travailleur (*moteur)); }
 
 private:
     std::vector<float> gauche, droite; ///< one chunk on its way into the rings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
 
@@ -59,7 +60,7 @@ inline Table compensationLineaire (float pente)
 inline void publier (matcheq::Moteur& m, const Gains& gains, const Table& compensation = {},
                      float duree = 0.0f, int nbBandes = matcheq::nbCloches)
 {
-    m.partieTransmission().publier (gains.data(), compensation.data(), duree, nbBandes);
+    matcheq::AccesMoteur::transmission (m).publier (gains.data(), compensation.data(), duree, nbBandes);
 }
 
 /** Runs a stereo buffer through `traiter` in blocks of `taille` samples. */

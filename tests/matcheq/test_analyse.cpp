@@ -1,5 +1,7 @@
 #include "AideEcoute.h"
+#include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +11,20 @@
 #include <set>
 #include <vector>
 
+using matcheq::AccesMoteur;
+
 using aideEcoute::Banc;
 using matcheq::Analyse;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using matcheq::nombres::pi;
 
 /** The pairs (bin, weight) that make up grid point p. */
 std::vector<std::pair<int, double>> paires (const Analyse& m, int p)
 {
-    const auto& debuts = m.debutsDesPoints();
-    return { m.poidsDesBins().begin() + debuts[(size_t) p], m.poidsDesBins().begin() + debuts[(size_t) p + 1] };
+    const auto& debuts = AccesMoteur::debutsDesPoints (m);
+    return { AccesMoteur::poidsDesBins (m).begin() + debuts[(size_t) p], AccesMoteur::poidsDesBins (m).begin() + debuts[(size_t) p + 1] };
 }
 
 /** Points whose band holds no bin and borrows from the bins around its centre, and points
@@ -78,12 +82,12 @@ TEST (Analyse, TailleDesTramesSelonLaFrequence)
         Banc banc (c.fs);
         const Analyse& m = banc.analyse();
         EXPECT_EQ (m.frequence(), c.fs);
-        EXPECT_EQ (m.tailleTrame(), c.n) << c.fs;
-        EXPECT_EQ (m.pasTrames(), c.n / 2) << c.fs;
-        EXPECT_EQ (m.tailleBlocNiveau(), c.bloc) << c.fs;
-        EXPECT_EQ (m.nbRotations(), c.n / 2);
-        EXPECT_EQ ((int) m.spectrePuissance().size(), c.n / 2);
-        EXPECT_EQ ((int) m.debutsDesPoints().size(), matcheq::nbPoints + 1);
+        EXPECT_EQ (AccesMoteur::tailleTrame (m), c.n) << c.fs;
+        EXPECT_EQ (AccesMoteur::pasTrames (m), c.n / 2) << c.fs;
+        EXPECT_EQ (AccesMoteur::tailleBlocNiveau (m), c.bloc) << c.fs;
+        EXPECT_EQ (AccesMoteur::nbRotations (m), c.n / 2);
+        EXPECT_EQ ((int) AccesMoteur::spectrePuissance (m).size(), c.n / 2);
+        EXPECT_EQ ((int) AccesMoteur::debutsDesPoints (m).size(), matcheq::nbPoints + 1);
     }
 }
 
@@ -162,7 +166,7 @@ TEST (Analyse, SinusPleineEchelleA3dBSousLUnite)
         // 8192 samples after the first, 0: digital silence, which a listen does not start with.
         banc.jouer (8193 / 48000.0, aideEcoute::ton (f, 1.0));
         const Analyse& m = banc.analyse();
-        ASSERT_EQ (m.tramesAnalysees(), 1.0) << f;
+        ASSERT_EQ (AccesMoteur::tramesAnalysees (m), 1.0) << f;
         ASSERT_EQ (sommeCases (m, &Analyse::Case::nombre), 1.0) << f;
         EXPECT_NEAR (10 * std::log10 (sommeCases (m, &Analyse::Case::energie)), -3.0103, 0.01) << f;
         // The frame lands in the cell of its level: [−4, −2) dB is cell 58.
@@ -187,7 +191,7 @@ TEST (Analyse, PuissancesDesBinsCommeUneTFDDirecte)
     Banc banc;
     banc.jouer (n / 48000.0, [&] (std::uint64_t i) { return std::make_pair (g[(size_t) i], d[(size_t) i]); });
     const Analyse& m = banc.analyse();
-    ASSERT_EQ (m.tramesAnalysees(), 1.0);
+    ASSERT_EQ (AccesMoteur::tramesAnalysees (m), 1.0);
 
     double sommeW2 = 0;
     for (int k = 0; k < n; ++k)
@@ -206,7 +210,7 @@ TEST (Analyse, PuissancesDesBinsCommeUneTFDDirecte)
             r += w * (double) d[(size_t) k] * e;
         }
         const double attendu = 0.5 * (std::norm (l) + std::norm (r)) * 2.0 / (n * sommeW2);
-        EXPECT_NEAR (m.spectrePuissance()[(size_t) bin], attendu, 1e-9 * attendu + 1e-15) << bin;
+        EXPECT_NEAR (AccesMoteur::spectrePuissance (m)[(size_t) bin], attendu, 1e-9 * attendu + 1e-15) << bin;
     }
 }
 
@@ -277,9 +281,9 @@ TEST (Analyse, SilencesIgnorees)
         Banc banc;
         banc.jouer (5.0, bruit (c.amplitude));
         const Analyse& m = banc.analyse();
-        EXPECT_EQ (m.tramesAnalysees(), c.trames) << c.amplitude;
+        EXPECT_EQ (AccesMoteur::tramesAnalysees (m), c.trames) << c.amplitude;
         EXPECT_EQ (sommeCases (m, &Analyse::Case::nombre) > 0, c.compte) << c.amplitude;
-        EXPECT_EQ (m.premiereTrameForte(), -1.0);
+        EXPECT_EQ (AccesMoteur::premiereTrameForte (m), -1.0);
         EXPECT_EQ (banc.instantane().secondesEcoulees, 0.0);
     }
 }
@@ -312,8 +316,8 @@ TEST (Analyse, EchantillonsNonFinis)
         EXPECT_TRUE (std::isfinite (m.histogrammeEnergie()[b])) << b;
 
     const double comptees = sommeCases (m, &Analyse::Case::nombre);
-    EXPECT_LE (comptees, m.tramesAnalysees() - 4); // each bad sample lies in two frames
-    EXPECT_GE (comptees, m.tramesAnalysees() - 5);
+    EXPECT_LE (comptees, AccesMoteur::tramesAnalysees (m) - 4); // each bad sample lies in two frames
+    EXPECT_GE (comptees, AccesMoteur::tramesAnalysees (m) - 5);
     const auto vue = banc.instantane();
     EXPECT_GT (vue.secondesSon, 3.0);
 }

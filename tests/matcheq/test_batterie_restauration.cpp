@@ -4,10 +4,13 @@
 // profile; a save made once the worker had taken the profile over, before its next snapshot,
 // then wrote that stale snapshot's empty profile.
 
+#include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
 #include "matcheq/AideEcoute.h"
 
 #include <gtest/gtest.h>
+
+using matcheq::AccesMoteur;
 
 TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLeProfilRestaure)
 {
@@ -21,7 +24,7 @@ TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLePr
 
     // The listening worker publishes its snapshot (built from what it heard, nothing learned):
     // the profile waiting to be taken over is still the one the snapshot shows.
-    m.partieTravailleur().publierInstantane (true);
+    AccesMoteur::publierInstantane (AccesMoteur::travailleur (m), true);
     {
         const auto vue = m.copierInstantane();
         EXPECT_TRUE (vue.appris.appris);
@@ -30,8 +33,8 @@ TEST (RestaurationEtInstantane, UnInstantanePublieApresUneRestaurationMontreLePr
     }
 
     // Taken over, it stays there.
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_FALSE (m.partiePartage().restaurationPendante());
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_FALSE (AccesMoteur::restaurationPendante (AccesMoteur::partage (m)));
     const auto vue = banc.instantane();
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_EQ (vue.appris.nom, "Voix lead");

@@ -1,8 +1,9 @@
+#include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
 #include "matcheq/Conception.h"
 #include "matcheq/ModeleCloche.h"
 #include "matcheq/Moteur.h"
-#include "matcheq/Profil.h"
+#include "matcheq/LimitesFamille.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ using kit::profilDe;
 using kit::spectreDe;
 using kit::spectrePlat;
 
-/** Random spectra with bumps and dips of up to ±25 dB over a tilt: a hard test bed. */
+/** Random spectra with bumps and dips of up to ±25 dB over a tilt: a hard test bed (profiles,
+    not signals: drawn with the standard generator, not the kit's noise). */
 Spectre spectreAuHasard (std::mt19937& hasard)
 {
     std::uniform_real_distribution<double> u (-1.0, 1.0);
@@ -55,12 +57,12 @@ bool dansLaZone (const Courbe& c, int i) { return i >= c.zoneDebut && i <= c.zon
 
 TEST (Profil, IndicesHorsTableLisentLesLignesExtremes)
 {
-    EXPECT_EQ (&profil (15), &profil (14));
-    EXPECT_EQ (&profil (1000), &profil (14));
-    EXPECT_EQ (&profil (-1), &profil (0));
-    EXPECT_TRUE (profil (1).fondamentale);
-    EXPECT_TRUE (profil (5).fondamentale);
-    EXPECT_DOUBLE_EQ (profil (3).renfortBas, 2500.0);
+    EXPECT_EQ (&limitesFamille (15), &limitesFamille (14));
+    EXPECT_EQ (&limitesFamille (1000), &limitesFamille (14));
+    EXPECT_EQ (&limitesFamille (-1), &limitesFamille (0));
+    EXPECT_TRUE (limitesFamille (1).fondamentale);
+    EXPECT_TRUE (limitesFamille (5).fondamentale);
+    EXPECT_DOUBLE_EQ (limitesFamille (3).renfortBas, 2500.0);
 }
 
 TEST (ModeleCloche, ReponseDuPicEtDesFlancs)
@@ -180,35 +182,35 @@ TEST (Conception, RienAEntendreDonneUneCourbeInvalide)
     for (const auto& c : cas)
     {
         Moteur m (false);
-        matcheq::Travailleur& t = m.partieTravailleur();
+        matcheq::Travailleur& t = AccesMoteur::travailleur (m);
         auto profil = profilDe (c.spectre, c.famille);
         profil.correction.fill (1.0f);
-        t.poserProfil (profil, c.fs);
-        const int avant = m.partieTransmission().derniereGeneration();
-        t.calculerEtPublier (3.0);
+        AccesMoteur::poserProfil (t, profil, c.fs);
+        const int avant = AccesMoteur::transmission (m).derniereGeneration();
+        AccesMoteur::calculerEtPublier (t, 3.0);
 
-        EXPECT_FALSE (t.courbeConcue().valide) << c.nom;
-        EXPECT_EQ (t.courbeConcue().zoneFin, -1) << c.nom;
-        EXPECT_EQ (t.courbeConcue().coeurFin, -1) << c.nom;
-        EXPECT_TRUE (t.profilAppris().aCourbe) << c.nom;
-        EXPECT_EQ (t.clochesConcues().nbBandes, 29) << c.nom;
-        EXPECT_EQ (t.clochesConcues().erreurMax, 0.0f) << c.nom;
+        EXPECT_FALSE (AccesMoteur::courbeConcue (t).valide) << c.nom;
+        EXPECT_EQ (AccesMoteur::courbeConcue (t).zoneFin, -1) << c.nom;
+        EXPECT_EQ (AccesMoteur::courbeConcue (t).coeurFin, -1) << c.nom;
+        EXPECT_TRUE (AccesMoteur::profilAppris (t).aCourbe) << c.nom;
+        EXPECT_EQ (AccesMoteur::clochesConcues (t).nbBandes, 29) << c.nom;
+        EXPECT_EQ (AccesMoteur::clochesConcues (t).erreurMax, 0.0f) << c.nom;
         for (int i = 0; i < nbPoints; ++i)
         {
-            EXPECT_EQ (t.courbeConcue().correction[(size_t) i], 0.0f) << c.nom;
-            EXPECT_EQ (t.profilAppris().correction[(size_t) i], 0.0f) << c.nom;
+            EXPECT_EQ (AccesMoteur::courbeConcue (t).correction[(size_t) i], 0.0f) << c.nom;
+            EXPECT_EQ (AccesMoteur::profilAppris (t).correction[(size_t) i], 0.0f) << c.nom;
         }
-        for (float g : t.clochesConcues().gains)
+        for (float g : AccesMoteur::clochesConcues (t).gains)
             EXPECT_EQ (g, 0.0f) << c.nom;
-        for (float v : t.clochesConcues().compensation)
+        for (float v : AccesMoteur::clochesConcues (t).compensation)
             EXPECT_EQ (v, 0.0f) << c.nom;
 
         // Published all the same, so that the real-time path fades to flat.
-        EXPECT_EQ (m.partieTransmission().derniereGeneration(), avant + 2) << c.nom;
-        for (const float g : m.partieTransmission().derniersGains().gains)
+        EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), avant + 2) << c.nom;
+        for (const float g : AccesMoteur::derniersGains (AccesMoteur::transmission (m)).gains)
             EXPECT_EQ (g, 0.0f) << c.nom;
-        EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, 29) << c.nom;
-        EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f) << c.nom;
+        EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).nbBandes, 29) << c.nom;
+        EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 3.0f) << c.nom;
     }
 }
 
@@ -256,37 +258,37 @@ TEST (Conception, LaZoneSuitLeSpectreEtSarreteApresTroisTrous)
 TEST (Conception, UneCourbeFigeeGagneAuBitPres)
 {
     Moteur m (false);
-    matcheq::Travailleur& t = m.partieTravailleur();
-    t.poserProfil (profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 6.0, 0.3); })), 48000.0);
-    t.calculerEtPublier (3.0);
-    ASSERT_TRUE (t.profilAppris().aCourbe);
-    const Spectre figee = t.profilAppris().correction;
-    EXPECT_EQ (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
+    matcheq::Travailleur& t = AccesMoteur::travailleur (m);
+    AccesMoteur::poserProfil (t, profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 6.0, 0.3); })), 48000.0);
+    AccesMoteur::calculerEtPublier (t, 3.0);
+    ASSERT_TRUE (AccesMoteur::profilAppris (t).aCourbe);
+    const Spectre figee = AccesMoteur::profilAppris (t).correction;
+    EXPECT_EQ (std::memcmp (&figee, &AccesMoteur::courbeConcue (t).correction, sizeof (Spectre)), 0);
 
     // A new spectrum refreshes the analysis but keeps the frozen correction.
-    auto nouveau = t.profilAppris();
+    auto nouveau = AccesMoteur::profilAppris (t);
     nouveau.spectre = spectreDe ([] (double x) { return -3.0 * x + bosse (x, 2.0, -10.0, 0.5); });
-    t.poserProfil (nouveau, 44100.0);
-    t.calculerEtPublier (0.12);
-    EXPECT_EQ (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
-    EXPECT_EQ (std::memcmp (&figee, &t.profilAppris().correction, sizeof (Spectre)), 0);
-    const Spectre lisse = lisserTiers (t.profilAppris().spectre);
-    EXPECT_EQ (std::memcmp (&lisse, &t.courbeConcue().lisse, sizeof (Spectre)), 0);
-    EXPECT_EQ (t.clochesConcues().frequence, 44100.0);
+    AccesMoteur::poserProfil (t, nouveau, 44100.0);
+    AccesMoteur::calculerEtPublier (t, 0.12);
+    EXPECT_EQ (std::memcmp (&figee, &AccesMoteur::courbeConcue (t).correction, sizeof (Spectre)), 0);
+    EXPECT_EQ (std::memcmp (&figee, &AccesMoteur::profilAppris (t).correction, sizeof (Spectre)), 0);
+    const Spectre lisse = lisserTiers (AccesMoteur::profilAppris (t).spectre);
+    EXPECT_EQ (std::memcmp (&lisse, &AccesMoteur::courbeConcue (t).lisse, sizeof (Spectre)), 0);
+    EXPECT_EQ (AccesMoteur::clochesConcues (t).frequence, 44100.0);
 
     // A hand-made frozen curve is fitted as it stands.
     Spectre bizarre {};
     for (int i = 0; i < nbPoints; ++i)
         bizarre[(size_t) i] = (float) (5.0 * std::sin (i * 0.7));
-    const auto r = concevoir ([&] { auto a = t.profilAppris(); a.correction = bizarre; return a; }(), 48000.0);
+    const auto r = concevoir ([&] { auto a = AccesMoteur::profilAppris (t); a.correction = bizarre; return a; }(), 48000.0);
     EXPECT_EQ (std::memcmp (&bizarre, &r.courbe.correction, sizeof (Spectre)), 0);
 
     // Clearing the flag gets a new curve.
-    nouveau = t.profilAppris();
+    nouveau = AccesMoteur::profilAppris (t);
     nouveau.aCourbe = false;
-    t.poserProfil (nouveau, 44100.0);
-    t.calculerEtPublier (0.8);
-    EXPECT_NE (std::memcmp (&figee, &t.courbeConcue().correction, sizeof (Spectre)), 0);
+    AccesMoteur::poserProfil (t, nouveau, 44100.0);
+    AccesMoteur::calculerEtPublier (t, 0.8);
+    EXPECT_NE (std::memcmp (&figee, &AccesMoteur::courbeConcue (t).correction, sizeof (Spectre)), 0);
 }
 
 TEST (Conception, InvariantsSurDesSpectresAuHasard)
@@ -439,20 +441,20 @@ TEST (Conception, BandesActivesSelonLaFrequence)
     for (const auto& c : cas)
     {
         Moteur m (false);
-        matcheq::Travailleur& t = m.partieTravailleur();
-        t.poserProfil (profilDe (s), c.fs);
-        t.calculerEtPublier (0.8);
-        EXPECT_EQ (t.clochesConcues().nbBandes, c.bandes);
-        EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, c.bandes);
+        matcheq::Travailleur& t = AccesMoteur::travailleur (m);
+        AccesMoteur::poserProfil (t, profilDe (s), c.fs);
+        AccesMoteur::calculerEtPublier (t, 0.8);
+        EXPECT_EQ (AccesMoteur::clochesConcues (t).nbBandes, c.bandes);
+        EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).nbBandes, c.bandes);
         for (int k = c.bandes; k < nbCloches; ++k)
         {
-            EXPECT_EQ (t.clochesConcues().gains[(size_t) k], 0.0f) << c.fs;
-            EXPECT_EQ (m.partieTransmission().derniersGains().gains[k], 0.0f) << c.fs;
+            EXPECT_EQ (AccesMoteur::clochesConcues (t).gains[(size_t) k], 0.0f) << c.fs;
+            EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).gains[k], 0.0f) << c.fs;
         }
         for (int k = 0; k < c.bandes; ++k)
-            EXPECT_EQ (m.partieTransmission().derniersGains().gains[k], t.clochesConcues().gains[(size_t) k]);
+            EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).gains[k], AccesMoteur::clochesConcues (t).gains[(size_t) k]);
         for (int j = 0; j < nbCompensations; ++j)
-            EXPECT_EQ (m.partieTransmission().derniersGains().compensation[j], t.clochesConcues().compensation[(size_t) j]);
+            EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).compensation[j], AccesMoteur::clochesConcues (t).compensation[(size_t) j]);
     }
 }
 

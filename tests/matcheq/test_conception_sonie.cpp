@@ -1,7 +1,10 @@
 // Loudness through the real-time path, measured by an independent ITU-R BS.1770 meter.
 
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 #include "matcheq/Conception.h"
 #include "matcheq/Moteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,6 @@
 #include <complex>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <vector>
 
 using namespace matcheq;
@@ -20,7 +22,7 @@ using namespace matcheq;
 namespace
 {
 constexpr double fs = 48000.0;
-constexpr double pi = 3.14159265358979323846;
+using nombres::pi;
 constexpr int longueur = 1 << 18; // about 5.5 s, periodic
 
 using Complexes = std::vector<std::complex<double>>;
@@ -59,12 +61,11 @@ void transformer (Complexes& x, bool inverse)
 /** Periodic noise with the given amplitude spectrum, scaled to an RMS of −23 dBFS. */
 std::vector<float> bruitColore (const std::function<double (double)>& amplitude, unsigned graine)
 {
-    std::mt19937 hasard (graine);
-    std::uniform_real_distribution<double> phase (0.0, 2.0 * pi);
+    kit::Alea hasard (graine);
     Complexes x ((size_t) longueur);
     for (int k = 1; k < longueur / 2; ++k)
     {
-        x[(size_t) k] = std::polar (amplitude (k * fs / longueur), phase (hasard));
+        x[(size_t) k] = std::polar (amplitude (k * fs / longueur), 2.0 * pi * (hasard.blanc32() + 0.5));
         x[(size_t) (longueur - k)] = std::conj (x[(size_t) k]);
     }
     transformer (x, true);
@@ -217,10 +218,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
         {
             Moteur m (false);
             m.preparer (fs);
-            m.partieAnneaux().ecouter (false);
-            m.partieTravailleur().poserProfil (appris, fs);
-            m.partieTravailleur().calculerEtPublier (0.0);
-            ASSERT_TRUE (m.partieTravailleur().courbeConcue().valide) << c.nom;
+            AccesMoteur::anneaux (m).ecouter (false);
+            AccesMoteur::poserProfil (AccesMoteur::travailleur (m), appris, fs);
+            AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), 0.0);
+            ASSERT_TRUE (AccesMoteur::courbeConcue (AccesMoteur::travailleur (m)).valide) << c.nom;
 
             const auto sortie = rendre (m, signal, amount);
             if (amount == 0.0f)
@@ -235,10 +236,10 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
             // The same bells without their compensation, to show what it is there for.
             Moteur brut (false);
             brut.preparer (fs);
-            brut.partieAnneaux().ecouter (false);
-            const Cloches cl = m.partieTravailleur().clochesConcues();
+            AccesMoteur::anneaux (brut).ecouter (false);
+            const Cloches cl = AccesMoteur::clochesConcues (AccesMoteur::travailleur (m));
             const std::array<float, nbCompensations> rien {};
-            brut.partieTransmission().publier (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
+            AccesMoteur::transmission (brut).publier (cl.gains.data(), rien.data(), 0.0f, cl.nbBandes);
             const double ecartBrut = sonie (rendre (brut, signal, amount)) - entree;
             pireSansCompensation = std::max (pireSansCompensation, std::abs (ecartBrut));
 

@@ -5,6 +5,7 @@
 // runs before the track, the render of the track is the same.
 
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ Ecoute ecouter (int taille)
         if (ecoutait && ! m.enEcoute())
         {
             e.echantillonFin = debut + n;
-            EXPECT_TRUE (m.partieEgaliseur().aRecuDesGains()) << "the listen ended in the block of " << taille
-                                                              << " samples from " << debut << " but its correction was not taken there";
+            EXPECT_TRUE (matcheq::AccesMoteur::aRecuDesGains (matcheq::AccesMoteur::egaliseur (m))) << "the listen ended in the block of " << taille
+                                                                                                    << " samples from " << debut << " but its correction was not taken there";
         }
     }
     e.vu = m.copierInstantane();

@@ -1,4 +1,6 @@
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +44,7 @@ TEST (TempsReel, IntactAvantLaPremiereCorrection)
         aide::traiter (*m, g, d, 777, c.amount, c.bypass);
         EXPECT_EQ (0, std::memcmp (g.data(), entree.data(), g.size() * sizeof (float))) << c.amount;
         EXPECT_EQ (0, std::memcmp (d.data(), entree.data(), d.size() * sizeof (float))) << c.amount;
-        EXPECT_EQ (m->partieAnneaux().nbEcrits(), 5000u);
+        EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)), 5000u);
     }
 }
 
@@ -72,15 +74,15 @@ TEST (TempsReel, BandesSelonLaFrequence)
     for (const auto& c : cas)
     {
         auto m = aide::moteur (c.fs);
-        EXPECT_EQ (m->partieEgaliseur().frequenceEnCours(), c.frequence);
-        EXPECT_EQ (m->partieConsignes().frequence(), c.frequence);
+        EXPECT_EQ (AccesMoteur::frequenceEnCours (AccesMoteur::egaliseur (*m)), c.frequence);
+        EXPECT_EQ (AccesMoteur::consignes (*m).frequence(), c.frequence);
 
         aide::Gains gains {};
         for (int i = c.bandes; i < nbCloches; ++i)
             gains[(size_t) i] = 6.0f;
         aide::publier (*m, gains);
         aide::avancer (*m, 64);
-        EXPECT_EQ (m->partieEgaliseur().nbBandesActives(), c.bandes) << c.fs;
+        EXPECT_EQ (AccesMoteur::nbBandesActives (AccesMoteur::egaliseur (*m)), c.bandes) << c.fs;
 
         aide::Bruit bruit;
         const auto entree = bruit.bloc (1000);
@@ -148,16 +150,16 @@ TEST (TempsReel, FonduSelonLaDuree)
             aide::avancer (*m, 32);
             const double attendu = lisse (chunk * 32.0 / 144000.0);
             EXPECT_NEAR (m->fondu(), attendu, 1e-6);
-            EXPECT_NEAR (m->partieEgaliseur().gainApplique (10), 6.0 * attendu, 1e-5);
-            EXPECT_GE (m->partieEgaliseur().gainApplique (10), precedent);
-            precedent = m->partieEgaliseur().gainApplique (10);
+            EXPECT_NEAR (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), 6.0 * attendu, 1e-5);
+            EXPECT_GE (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), precedent);
+            precedent = AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10);
             if (chunk == 4499)
             {
-                EXPECT_LT (m->partieEgaliseur().gainApplique (10), 6.0f);
+                EXPECT_LT (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), 6.0f);
             }
         }
-        EXPECT_EQ (m->partieEgaliseur().gainApplique (10), 6.0f);
-        EXPECT_EQ (m->partieEgaliseur().gainApplique (20), -9.0f);
+        EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), 6.0f);
+        EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 20), -9.0f);
         EXPECT_EQ (m->fondu(), 1.0f);
     }
     {
@@ -166,7 +168,7 @@ TEST (TempsReel, FonduSelonLaDuree)
         gains[3] = -4.5f;
         aide::publier (*m, gains, {}, -2.0f); // a negative duration counts as 0
         aide::avancer (*m, 32);
-        EXPECT_EQ (m->partieEgaliseur().gainApplique (3), -4.5f);
+        EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 3), -4.5f);
         EXPECT_EQ (m->fondu(), 1.0f);
     }
 }
@@ -180,23 +182,23 @@ TEST (TempsReel, SecondeCorrectionAuMilieuDuFondu)
     b[12] = 4.0f;
     aide::publier (*m, a, aide::compensationLineaire (-2.0f), 3.0f);
     aide::avancer (*m, 72000);
-    EXPECT_NEAR (m->partieEgaliseur().gainApplique (10), 3.0f, 1e-4);
+    EXPECT_NEAR (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), 3.0f, 1e-4);
     const float compensationMilieu = m->compensation();
 
     aide::publier (*m, b, aide::compensationLineaire (2.0f), 3.0f);
-    float precedent = m->partieEgaliseur().gainApplique (10);
+    float precedent = AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10);
     aide::avancer (*m, 32);
-    EXPECT_NEAR (m->partieEgaliseur().gainDepart (10), 3.0f, 1e-4);
-    EXPECT_NEAR (m->partieEgaliseur().gainApplique (10), precedent, 1e-4);
+    EXPECT_NEAR (AccesMoteur::gainDepart (AccesMoteur::egaliseur (*m), 10), 3.0f, 1e-4);
+    EXPECT_NEAR (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), precedent, 1e-4);
     EXPECT_NEAR (m->compensation(), compensationMilieu, 1e-4);
     for (int chunk = 0; chunk < 4600; ++chunk)
     {
-        precedent = m->partieEgaliseur().gainApplique (10);
+        precedent = AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10);
         aide::avancer (*m, 32);
-        ASSERT_LE (std::abs (m->partieEgaliseur().gainApplique (10) - precedent), 0.01f);
+        ASSERT_LE (std::abs (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10) - precedent), 0.01f);
     }
-    EXPECT_EQ (m->partieEgaliseur().gainApplique (10), -6.0f);
-    EXPECT_EQ (m->partieEgaliseur().gainApplique (12), 4.0f);
+    EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 10), -6.0f);
+    EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 12), 4.0f);
 }
 
 TEST (TempsReel, AmountGlisseEtCompensationSuit)
@@ -214,7 +216,7 @@ TEST (TempsReel, AmountGlisseEtCompensationSuit)
         ASSERT_GE (f, precedent);
         ASSERT_LT (f - precedent, 0.02f);
         EXPECT_NEAR (m->compensation(), -3.2 * f, 1e-5);
-        EXPECT_NEAR (m->partieEgaliseur().gainApplique (0), 3.0 * f, 1e-5);
+        EXPECT_NEAR (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 0), 3.0 * f, 1e-5);
         precedent = f;
     }
     EXPECT_EQ (m->facteur(), 2.0f);
@@ -271,28 +273,28 @@ TEST (TempsReel, CaptureEtDebordements)
             x = -x;
         vus.insert (vus.end(), g.begin(), g.end());
         aide::traiter (*m, g, d, 1000);
-        EXPECT_LE (m->partieAnneaux().nbEcrits() - m->partieAnneaux().nbLus(), (std::uint64_t) Moteur::tailleAnneau);
-        EXPECT_EQ (m->partieAnneaux().debordementsComptes(), bloc < 131 ? 0 : bloc - 130);
+        EXPECT_LE (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)) - AccesMoteur::nbLus (AccesMoteur::anneaux (*m)), (std::uint64_t) AnneauxCapture::tailleAnneau);
+        EXPECT_EQ (AccesMoteur::anneaux (*m).debordementsComptes(), bloc < 131 ? 0 : bloc - 130);
     }
-    EXPECT_EQ (m->partieAnneaux().nbEcrits(), (std::uint64_t) Moteur::tailleAnneau);
-    for (int n = 0; n < Moteur::tailleAnneau; n += 97)
+    EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)), (std::uint64_t) AnneauxCapture::tailleAnneau);
+    for (int n = 0; n < AnneauxCapture::tailleAnneau; n += 97)
     {
-        ASSERT_EQ (m->partieAnneaux().gauche ((size_t) n), vus[(size_t) n]);
-        ASSERT_EQ (m->partieAnneaux().droite ((size_t) n), -vus[(size_t) n]);
+        ASSERT_EQ (AccesMoteur::anneaux (*m).gauche ((size_t) n), vus[(size_t) n]);
+        ASSERT_EQ (AccesMoteur::anneaux (*m).droite ((size_t) n), -vus[(size_t) n]);
     }
 
     // Once the worker drops what waits, capture resumes where it stopped, across the wrap.
-    m->partieAnneaux().abandonner();
+    AccesMoteur::anneaux (*m).abandonner();
     auto g = bruit.bloc (1000), d = g;
     const auto entree = g;
     aide::traiter (*m, g, d, 1000);
-    EXPECT_EQ (m->partieAnneaux().nbEcrits(), (std::uint64_t) Moteur::tailleAnneau + 1000);
-    EXPECT_EQ (m->partieAnneaux().gauche (999), entree[999]);
+    EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)), (std::uint64_t) AnneauxCapture::tailleAnneau + 1000);
+    EXPECT_EQ (AccesMoteur::anneaux (*m).gauche (999), entree[999]);
 
     // Not listening: nothing is captured.
-    m->partieAnneaux().ecouter (false);
+    AccesMoteur::anneaux (*m).ecouter (false);
     aide::traiter (*m, g, d, 1000);
-    EXPECT_EQ (m->partieAnneaux().nbEcrits(), (std::uint64_t) Moteur::tailleAnneau + 1000);
+    EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)), (std::uint64_t) AnneauxCapture::tailleAnneau + 1000);
 }
 
 TEST (TempsReel, MonoEtCanauxManquants)
@@ -318,8 +320,8 @@ TEST (TempsReel, MonoEtCanauxManquants)
         else
             EXPECT_EQ (x, reference) << variante;
         for (int n = 0; n < 3000; ++n)
-            ASSERT_EQ (m->partieAnneaux().droite ((size_t) n), m->partieAnneaux().gauche ((size_t) n));
-        EXPECT_EQ (m->partieAnneaux().gauche (2999), entree[2999]);
+            ASSERT_EQ (AccesMoteur::anneaux (*m).droite ((size_t) n), AccesMoteur::anneaux (*m).gauche ((size_t) n));
+        EXPECT_EQ (AccesMoteur::anneaux (*m).gauche (2999), entree[2999]);
     }
 }
 
@@ -337,8 +339,8 @@ TEST (TempsReel, AppelsSansRienATraiter)
     m->traiter (canaux, 2, 0, 1.0f, false);
     m->traiter (canaux, 2, -5, 1.0f, false);
     EXPECT_EQ (x, std::vector<float> (64, 0.25f));
-    EXPECT_EQ (m->partieAnneaux().nbEcrits(), 0u);
-    EXPECT_FALSE (m->partieEgaliseur().aRecuDesGains());
+    EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (*m)), 0u);
+    EXPECT_FALSE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (*m)));
 
     // A third channel is left alone.
     aide::Bruit bruit;
@@ -373,7 +375,7 @@ TEST (TempsReel, EchantillonNonFiniGateAuPlusSonMorceau)
 
         // Memories were reset at the end of the spoilt chunk, so from the next chunk on the
         // channel behaves as one that was silent before it.
-        const auto& memoires = sale->partieEgaliseur().memoires();
+        const auto& memoires = AccesMoteur::memoires (AccesMoteur::egaliseur (*sale));
         for (int i = 0; i < nbCloches; ++i)
             EXPECT_TRUE (std::isfinite (memoires.s1[i][0]) && std::isfinite (memoires.s2[i][0]));
     }
@@ -386,24 +388,24 @@ TEST (TempsReel, PreparationEtRemiseAZero)
     aide::Bruit bruit;
     auto g = bruit.bloc (48000), d = bruit.bloc (48000);
     aide::traiter (*m, g, d, 480);
-    const double ecoule = m->partieEgaliseur().avanceeDuFondu();
-    const float applique = m->partieEgaliseur().gainApplique (5);
+    const double ecoule = AccesMoteur::avanceeDuFondu (AccesMoteur::egaliseur (*m));
+    const float applique = AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 5);
 
     // The reset clears the memories and nothing else.
     m->reinitialiserFiltres();
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < nbCloches; ++i)
-            EXPECT_TRUE (m->partieEgaliseur().memoires().s1[i][c] == 0.0 && m->partieEgaliseur().memoires().s2[i][c] == 0.0);
+            EXPECT_TRUE (AccesMoteur::memoires (AccesMoteur::egaliseur (*m)).s1[i][c] == 0.0 && AccesMoteur::memoires (AccesMoteur::egaliseur (*m)).s2[i][c] == 0.0);
 
     // A new rate keeps the hand-off, the fade and the applied gains.
     m->preparer (22050.0);
-    EXPECT_EQ (m->partieEgaliseur().avanceeDuFondu(), ecoule);
-    EXPECT_EQ (m->partieEgaliseur().gainApplique (5), applique);
-    EXPECT_TRUE (m->partieEgaliseur().aRecuDesGains());
-    EXPECT_EQ (m->partieEgaliseur().nbBandesActives(), 26);
-    EXPECT_NEAR (m->partieEgaliseur().tangente (28), std::tan (M_PI * 0.49), 1e-9);
+    EXPECT_EQ (AccesMoteur::avanceeDuFondu (AccesMoteur::egaliseur (*m)), ecoule);
+    EXPECT_EQ (AccesMoteur::gainApplique (AccesMoteur::egaliseur (*m), 5), applique);
+    EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (*m)));
+    EXPECT_EQ (AccesMoteur::nbBandesActives (AccesMoteur::egaliseur (*m)), 26);
+    EXPECT_NEAR (AccesMoteur::tangente (AccesMoteur::egaliseur (*m), 28), std::tan (nombres::pi * 0.49), 1e-9);
     m->preparer (96000.0);
-    EXPECT_EQ (m->partieEgaliseur().nbBandesActives(), 29);
+    EXPECT_EQ (AccesMoteur::nbBandesActives (AccesMoteur::egaliseur (*m)), 29);
 }
 
 TEST (TempsReel, PublicationsConcurrentes)
@@ -422,7 +424,7 @@ TEST (TempsReel, PublicationsConcurrentes)
                 gains[(size_t) i] = (float) (v + i);
             for (int e = 0; e < nbCompensations; ++e)
                 compensation[(size_t) e] = (float) (2 * v + e);
-            m->partieTransmission().publier (gains.data(), compensation.data(), (float) (v % 7), v % 31);
+            AccesMoteur::transmission (*m).publier (gains.data(), compensation.data(), (float) (v % 7), v % 31);
         }
     });
 
@@ -433,19 +435,19 @@ TEST (TempsReel, PublicationsConcurrentes)
     while (std::chrono::steady_clock::now() < fin || acceptes < 20)
     {
         m->traiter (canaux, 1, 16, 1.0f, false);
-        if (m->partieEgaliseur().derniereGenerationLue() == derniere)
+        if (AccesMoteur::derniereGenerationLue (AccesMoteur::egaliseur (*m)) == derniere)
             continue;
-        derniere = m->partieEgaliseur().derniereGenerationLue();
+        derniere = AccesMoteur::derniereGenerationLue (AccesMoteur::egaliseur (*m));
         ++acceptes;
         ASSERT_EQ (derniere % 2, 0);
-        const int v = (int) m->partieEgaliseur().compensationVisee (0) / 2;
+        const int v = (int) AccesMoteur::compensationVisee (AccesMoteur::egaliseur (*m), 0) / 2;
         const int nb = v % 31;
-        ASSERT_EQ (m->partieEgaliseur().nbBandesPubliees(), std::min (nb, nbCloches));
-        ASSERT_EQ (m->partieEgaliseur().dureeDuFondu(), (double) (v % 7));
+        ASSERT_EQ (AccesMoteur::nbBandesPubliees (AccesMoteur::egaliseur (*m)), std::min (nb, nbCloches));
+        ASSERT_EQ (AccesMoteur::dureeDuFondu (AccesMoteur::egaliseur (*m)), (double) (v % 7));
         for (int i = 0; i < nbCloches; ++i)
-            ASSERT_EQ (m->partieEgaliseur().gainCible (i), i < nb ? (float) (v + i) : 0.0f) << v;
+            ASSERT_EQ (AccesMoteur::gainCible (AccesMoteur::egaliseur (*m), i), i < nb ? (float) (v + i) : 0.0f) << v;
         for (int e = 0; e < nbCompensations; ++e)
-            ASSERT_EQ (m->partieEgaliseur().compensationVisee (e), (float) (2 * v + e)) << v;
+            ASSERT_EQ (AccesMoteur::compensationVisee (AccesMoteur::egaliseur (*m), e), (float) (2 * v + e)) << v;
     }
     fini.store (true);
     ecrivain.join();

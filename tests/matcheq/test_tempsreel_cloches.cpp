@@ -1,4 +1,6 @@
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ double modele (double f, double centre, double gain, double fs)
 {
     if (gain == 0.0)
         return 0.0;
-    const double omega = std::tan (M_PI * std::min (f, 0.4999 * fs) / fs) / std::tan (M_PI * std::min (centre, 0.49 * fs) / fs);
+    const double omega = std::tan (nombres::pi * std::min (f, 0.4999 * fs) / fs) / std::tan (nombres::pi * std::min (centre, 0.49 * fs) / fs);
     const double a = std::pow (10.0, gain / 40.0);
     const std::complex<double> haut (1.0 - omega * omega, omega * a / 3.0);
     const std::complex<double> bas (1.0 - omega * omega, omega / (a * 3.0));
@@ -25,14 +27,14 @@ double modele (double f, double centre, double gain, double fs)
 /** Magnitude in dB of a real signal's spectrum at one frequency (direct sum). */
 double magnitude (const std::vector<float>& x, double f, double fs)
 {
-    const std::complex<double> pas = std::polar (1.0, -2.0 * M_PI * f / fs);
+    const std::complex<double> pas = std::polar (1.0, -2.0 * nombres::pi * f / fs);
     std::complex<double> rotation = 1.0, somme = 0.0;
     for (size_t n = 0; n < x.size(); ++n)
     {
         somme += (double) x[n] * rotation;
         rotation *= pas;
         if ((n & 1023) == 1023)
-            rotation = std::polar (1.0, -2.0 * M_PI * f / fs * (double) (n + 1));
+            rotation = std::polar (1.0, -2.0 * nombres::pi * f / fs * (double) (n + 1));
     }
     return 20.0 * std::log10 (std::abs (somme));
 }
@@ -65,7 +67,7 @@ TEST (Cloches, ReponseImpulsionnelleSuitLeModele)
         for (double fs : { 44100.0, 48000.0, 96000.0 })
         {
             auto m = aide::moteur (fs);
-            m->partieEgaliseur().choisirNoyau (noyau.noyau);
+            AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*m), noyau.noyau);
             aide::publier (*m, gains);
             aide::avancer (*m, 32); // the chunk where the coefficients glide in from flat
 

@@ -1,4 +1,6 @@
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
+#include "matcheq/Numerique.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ public:
         for (int i = 0; i < nbCloches; ++i)
         {
             const double f = std::min (centreBande (i), 0.49 * frequence);
-            tangente[i] = std::tan (3.14159265358979323846 * f / frequence);
+            tangente[i] = std::tan (nombres::pi * f / frequence);
             coefs[i] = cloche (tangente[i], applique[i]);
         }
         remettreAZero();
@@ -235,7 +237,7 @@ double pireEcartEtats (Moteur& moteur, const Reference& reference)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < nbCloches; ++i)
         {
-            const auto& memoires = moteur.partieEgaliseur().memoires();
+            const auto& memoires = AccesMoteur::memoires (AccesMoteur::egaliseur (moteur));
             const double e[2] = { memoires.s1[i][c], memoires.s2[i][c] };
             const double r[2] = { reference.etat (c, i, 0), reference.etat (c, i, 1) };
             const double echelle = std::max ({ std::abs (e[0]), std::abs (e[1]), std::abs (r[0]), std::abs (r[1]) });
@@ -265,12 +267,13 @@ struct Ecarts
     `tolerance` (by one bit, when it is 0). */
 static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
 {
+    // The events of the life, not its signal (that is the kit's noise, `aide::Bruit`).
     std::mt19937 hasard (calme ? 77u : 20240611u);
     auto uniforme = [&] (double a, double b) { return std::uniform_real_distribution<double> (a, b) (hasard); };
     auto entier = [&] (int a, int b) { return std::uniform_int_distribution<int> (a, b) (hasard); };
 
     auto moteur = aide::moteur (48000.0);
-    moteur->partieEgaliseur().choisirNoyau (noyau);
+    AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*moteur), noyau);
     Reference reference;
     reference.preparer (48000.0);
     aide::Bruit bruit;
@@ -291,7 +294,7 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
                 b.compensation[(size_t) e] = (float) uniforme (-6.0, 6.0);
             b.duree = (float) (entier (0, 3) == 0 ? 0.0 : uniforme (-0.1, 0.3));
             b.nbBandes = entier (-2, 31);
-            moteur->partieTransmission().publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
+            AccesMoteur::transmission (*moteur).publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
             reference.recevoir (b);
         }
         else if (evenement < 14)
@@ -371,7 +374,7 @@ TEST (TempsReelReference, ChaqueNoyauSuitLaReference)
                 return;
         }
     }
-    EXPECT_EQ (aide::moteur()->partieEgaliseur().noyauEnService(), noyauLePlusRapide());
+    EXPECT_EQ (AccesMoteur::noyauEnService (AccesMoteur::egaliseur (*aide::moteur())), noyauLePlusRapide());
 #if defined(__aarch64__)
     EXPECT_EQ (noyauLePlusRapide(), noyauDeBase()); // ARM runs the baseline kernel, held to the bit above
 #endif
@@ -404,14 +407,14 @@ TEST (TempsReelReference, NonFiniAuMilieuDUnBlocLong)
         {
             SCOPED_TRACE (::testing::Message() << n.nom << ", block " << c.bloc << ", sample " << c.position);
             auto moteur = aide::moteur (48000.0);
-            moteur->partieEgaliseur().choisirNoyau (n.noyau);
+            AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*moteur), n.noyau);
             Reference reference;
             reference.preparer (48000.0);
             Reference::Bloc b;
             b.gains = aide::alternes (6.0f);
             b.compensation = aide::compensationLineaire (-3.0f);
             b.nbBandes = nbCloches;
-            moteur->partieTransmission().publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
+            AccesMoteur::transmission (*moteur).publier (b.gains.data(), b.compensation.data(), b.duree, b.nbBandes);
             reference.recevoir (b);
 
             aide::Bruit bruit;

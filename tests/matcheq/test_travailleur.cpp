@@ -1,5 +1,6 @@
 #include "AideEcoute.h"
 #include "AideTempsReel.h"
+#include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+using matcheq::AccesMoteur;
 
 using aideEcoute::Banc;
 using aideEcoute::Source;
@@ -59,10 +62,10 @@ TEST (Travailleur, RienAvantQueLHotePrepare)
     Moteur m (false);
     std::vector<float> capte (1000, 0.0f);
     capte[0] = 0.5f;
-    m.partieAnneaux().ecrire (capte.data(), capte.data(), 1000);
-    EXPECT_FALSE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 0u);
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 0.0);
+    AccesMoteur::anneaux (m).ecrire (capte.data(), capte.data(), 1000);
+    EXPECT_FALSE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), 0u);
+    EXPECT_EQ (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m)).frequence(), 0.0);
     EXPECT_EQ (m.copierInstantane().secondesSon, 0.0);
     EXPECT_FALSE (m.copierInstantane().aDirect);
 }
@@ -71,26 +74,26 @@ TEST (Travailleur, PreparationPuisAttente)
 {
     Moteur m (false);
     const std::vector<float> capte (5000, 0.0f);
-    m.partieAnneaux().ecrire (capte.data(), capte.data(), 5000); // audio captured before the set-up is dropped
-    m.partieConsignes().poserFrequence (48000.0);
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 5000u);
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 8192);
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+    AccesMoteur::anneaux (m).ecrire (capte.data(), capte.data(), 5000); // audio captured before the set-up is dropped
+    AccesMoteur::consignes (m).poserFrequence (48000.0);
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), 5000u);
+    EXPECT_EQ (AccesMoteur::tailleTrame (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 8192);
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 0);
     EXPECT_TRUE (m.enEcoute());
     EXPECT_FALSE (m.copierInstantane().aDirect);
 
     // With no audio, nothing advances and no step reports work.
     for (int i = 0; i < 10; ++i)
-        EXPECT_FALSE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
-    EXPECT_EQ (m.partieTravailleur().quartEnCours(), 0u);
+        EXPECT_FALSE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::tramesAnalysees (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 0.0);
+    EXPECT_EQ (AccesMoteur::quartEnCours (AccesMoteur::travailleur (m)), 0u);
 }
 
 TEST (Travailleur, VingtSecondesDUnTonGrave)
 {
     Banc banc;
-    const int generation = banc.moteur->partieTransmission().derniereGeneration();
+    const int generation = AccesMoteur::transmission (*banc.moteur).derniereGeneration();
     banc.jouer (25.0, aideEcoute::ton (100, 0.5));
     Moteur& m = *banc.moteur;
 
@@ -98,15 +101,15 @@ TEST (Travailleur, VingtSecondesDUnTonGrave)
     // 235th counted frame (20.05 s of sound) is analysed at frame 966 657; the next
     // quarter-second check, at frame 972 001, ends the listen and leaves the rest unread.
     // By then a 236th frame has been analysed (at frame 970 753).
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 972001u);
-    EXPECT_GT (m.partieAnneaux().nbEcrits(), m.partieAnneaux().nbLus());
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), 972001u);
+    EXPECT_GT (AccesMoteur::nbEcrits (AccesMoteur::anneaux (m)), AccesMoteur::nbLus (AccesMoteur::anneaux (m)));
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_FALSE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieAnneaux().nbLus(), 972001u);
+    EXPECT_FALSE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), 972001u);
 
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
-    EXPECT_FALSE (m.partieTravailleur().enReecoute());
-    const matcheq::Appris& a = m.partieTravailleur().profilAppris();
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
+    EXPECT_FALSE (AccesMoteur::enReecoute (AccesMoteur::travailleur (m)));
+    const matcheq::Appris& a = AccesMoteur::profilAppris (AccesMoteur::travailleur (m));
     EXPECT_TRUE (a.appris);
     EXPECT_NEAR (a.secondes, 236 * 4096 / 48000.0, 1e-9);
     EXPECT_TRUE (pointLePlusFort (a.spectre) == 13 || pointLePlusFort (a.spectre) == 14);
@@ -126,15 +129,15 @@ TEST (Travailleur, VingtSecondesDUnTonGrave)
     EXPECT_EQ (a.pente, -3.0f);
 
     // The correction is designed and handed to the audio thread with a 3 s fade.
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
-    EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + 2);
+    EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 3.0f);
 
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 2);
     EXPECT_EQ (vue.secondesSon, a.secondes);
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_TRUE (vue.aDirect);
-    EXPECT_EQ (vue.direct, m.partieTravailleur().courbeConcue().lisse);
+    EXPECT_EQ (vue.direct, AccesMoteur::courbeConcue (AccesMoteur::travailleur (m)).lisse);
 }
 
 TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
@@ -163,8 +166,8 @@ TEST (Travailleur, FinDEcouteSelonLeTempsEcoule)
         banc.jouer (c.duree, c.source);
         Moteur& m = *banc.moteur;
         EXPECT_FALSE (m.enEcoute()) << c.nom;
-        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2) << c.nom;
-        const double fin = (double) m.partieAnneaux().nbLus() / 48000.0;
+        EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2) << c.nom;
+        const double fin = (double) AccesMoteur::nbLus (AccesMoteur::anneaux (m)) / 48000.0;
         EXPECT_GE (fin, c.finMin - 1e-9) << c.nom;
         EXPECT_LE (fin, c.finMax + 1e-9) << c.nom;
     }
@@ -176,9 +179,9 @@ TEST (Travailleur, CinqSecondesNeSuffisentJamais)
     banc.jouer (70.0, tonPendant ({ { 0, 5 } })); // well past the 60 s mark
     Moteur& m = *banc.moteur;
     EXPECT_TRUE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 1);
-    EXPECT_FALSE (m.partieTravailleur().profilAppris().appris);
-    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 1);
+    EXPECT_FALSE (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).appris);
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), AccesMoteur::nbEcrits (AccesMoteur::anneaux (m)));
 
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 1);
@@ -241,18 +244,18 @@ TEST (Travailleur, ReecouteGardeLAncienneCorrection)
     Banc banc;
     ecouterJusquAuBout (banc, 100.0);
     Moteur& m = *banc.moteur;
-    const int generation = m.partieTransmission().derniereGeneration();
-    const auto ancien = m.partieTravailleur().profilAppris();
+    const int generation = AccesMoteur::transmission (m).derniereGeneration();
+    const auto ancien = AccesMoteur::profilAppris (AccesMoteur::travailleur (m));
 
     m.demanderReecoute();
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_FALSE (m.partieConsignes().reecouteDemandee());
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (m)));
     EXPECT_TRUE (m.enEcoute());
-    EXPECT_TRUE (m.partieTravailleur().enReecoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation); // nothing new for the audio thread
-    EXPECT_EQ (m.partieTravailleur().profilAppris().spectre, ancien.spectre);
-    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
+    EXPECT_TRUE (AccesMoteur::enReecoute (AccesMoteur::travailleur (m)));
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 0);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation); // nothing new for the audio thread
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).spectre, ancien.spectre);
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), AccesMoteur::nbEcrits (AccesMoteur::anneaux (m)));
     auto vue = banc.instantane();
     EXPECT_TRUE (vue.reecoute);
     EXPECT_EQ (vue.phase, 0);
@@ -263,15 +266,15 @@ TEST (Travailleur, ReecouteGardeLAncienneCorrection)
     // While the new listen runs, the old profile stays and a design of it stays in force.
     banc.jouer (10.0, aideEcoute::ton (2000, 0.5));
     EXPECT_TRUE (banc.instantane().reecoute);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation);
 
     banc.jouer (11.0, aideEcoute::ton (2000, 0.5));
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_FALSE (m.partieTravailleur().enReecoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
-    EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 3.0f);
-    EXPECT_EQ (pointLePlusFort (m.partieTravailleur().profilAppris().spectre), 40); // 2032 Hz
+    EXPECT_FALSE (AccesMoteur::enReecoute (AccesMoteur::travailleur (m)));
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + 2);
+    EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 3.0f);
+    EXPECT_EQ (pointLePlusFort (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).spectre), 40); // 2032 Hz
     vue = banc.instantane();
     EXPECT_FALSE (vue.reecoute);
     EXPECT_EQ (vue.phase, 2);
@@ -285,13 +288,13 @@ TEST (Travailleur, EtatSansProfilPendantUneReecoute)
     ecouterJusquAuBout (banc, 100.0);
     Moteur& m = *banc.moteur;
     m.demanderReecoute();
-    ASSERT_TRUE (m.partieTravailleur().travailler());
+    ASSERT_TRUE (AccesMoteur::travailleur (m).travailler());
     ASSERT_TRUE (banc.instantane().reecoute);
 
     m.restaurer (matcheq::Appris {});
-    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
     EXPECT_TRUE (m.enEcoute());
-    EXPECT_FALSE (m.partieTravailleur().enReecoute());
+    EXPECT_FALSE (AccesMoteur::enReecoute (AccesMoteur::travailleur (m)));
     const auto vue = banc.instantane();
     EXPECT_FALSE (vue.reecoute) << "a re-listen with no curve in force";
     EXPECT_EQ (vue.phase, 0);
@@ -308,12 +311,12 @@ TEST (Travailleur, ReecouteEnCoursDEcouteRepartDeZero)
     Banc banc;
     banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
     Moteur& m = *banc.moteur;
-    ASSERT_EQ (m.partieTravailleur().phaseCourante(), 1);
+    ASSERT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 1);
     m.demanderReecoute();
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_FALSE (m.partieTravailleur().enReecoute()); // there was nothing to keep
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_FALSE (AccesMoteur::enReecoute (AccesMoteur::travailleur (m))); // there was nothing to keep
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 0);
+    EXPECT_EQ (AccesMoteur::tramesAnalysees (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 0.0);
     EXPECT_EQ (banc.instantane().secondesSon, 0.0);
 }
 
@@ -348,27 +351,27 @@ TEST (Travailleur, ChangementsDeReglages)
         reglages.famille.store (e.famille);
         reglages.cible.store (e.cible);
         reglages.pente.store (e.pente);
-        const int generation = m.partieTransmission().derniereGeneration();
-        EXPECT_EQ (m.partieTravailleur().travailler(), e.refait) << e.famille << " " << e.cible << " " << e.pente;
-        EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + (e.refait ? 2 : 0));
-        EXPECT_EQ (m.partieTravailleur().profilAppris().famille, e.familleAttendue);
-        EXPECT_EQ (m.partieTravailleur().profilAppris().cible, e.cibleAttendue);
+        const int generation = AccesMoteur::transmission (m).derniereGeneration();
+        EXPECT_EQ (AccesMoteur::travailleur (m).travailler(), e.refait) << e.famille << " " << e.cible << " " << e.pente;
+        EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + (e.refait ? 2 : 0));
+        EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).famille, e.familleAttendue);
+        EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).cible, e.cibleAttendue);
         if (e.refait)
         {
-            EXPECT_EQ (m.partieTransmission().derniersGains().dureeFondu, 0.8f);
+            EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 0.8f);
             EXPECT_EQ (banc.instantane().appris.famille, e.familleAttendue);
         }
     }
-    EXPECT_EQ (m.partieTravailleur().profilAppris().pente, -9.0f);
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).pente, -9.0f);
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
 
     // The processor's pointers missing read as Auto, pink, −3.
     m.poserSources (nullptr, nullptr, nullptr);
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieTravailleur().profilAppris().famille, 0);
-    EXPECT_EQ (m.partieTravailleur().profilAppris().cible, 0);
-    EXPECT_EQ (m.partieTravailleur().profilAppris().pente, -3.0f);
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).famille, 0);
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).cible, 0);
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).pente, -3.0f);
 }
 
 TEST (Travailleur, ReglagesSansProfilNeFontRien)
@@ -376,9 +379,9 @@ TEST (Travailleur, ReglagesSansProfilNeFontRien)
     Banc banc;
     Reglages reglages (*banc.moteur);
     reglages.famille.store (4);
-    const int generation = banc.moteur->partieTransmission().derniereGeneration();
-    EXPECT_FALSE (banc.moteur->partieTravailleur().travailler());
-    EXPECT_EQ (banc.moteur->partieTransmission().derniereGeneration(), generation);
+    const int generation = AccesMoteur::transmission (*banc.moteur).derniereGeneration();
+    EXPECT_FALSE (AccesMoteur::travailleur (*banc.moteur).travailler());
+    EXPECT_EQ (AccesMoteur::transmission (*banc.moteur).derniereGeneration(), generation);
 }
 
 TEST (Travailleur, ProfilRestaure)
@@ -387,18 +390,18 @@ TEST (Travailleur, ProfilRestaure)
     Moteur& m = *banc.moteur;
     banc.jouer (3.0, aideEcoute::ton (1000, 0.5));
     const std::vector<float> enAttente (100, 0.0f);
-    m.partieAnneaux().ecrire (enAttente.data(), enAttente.data(), 100); // audio waiting is dropped by the hand-over
+    AccesMoteur::anneaux (m).ecrire (enAttente.data(), enAttente.data(), 100); // audio waiting is dropped by the hand-over
 
     m.restaurer (kit::profilVoixLead());
-    const int generation = m.partieTransmission().derniereGeneration();
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_FALSE (m.partiePartage().restaurationPendante());
+    const int generation = AccesMoteur::transmission (m).derniereGeneration();
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_FALSE (AccesMoteur::restaurationPendante (AccesMoteur::partage (m)));
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
-    EXPECT_EQ (m.partieAnneaux().nbLus(), m.partieAnneaux().nbEcrits());
-    EXPECT_EQ (m.partieTravailleur().profilAppris().nom, "Voix lead");
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
-    EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
+    EXPECT_EQ (AccesMoteur::nbLus (AccesMoteur::anneaux (m)), AccesMoteur::nbEcrits (AccesMoteur::anneaux (m)));
+    EXPECT_EQ (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).nom, "Voix lead");
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + 2);
+    EXPECT_NEAR (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 0.12f, 1e-7);
     const auto vue = banc.instantane();
     EXPECT_EQ (vue.phase, 2);
     EXPECT_EQ (vue.secondesSon, 20.5);
@@ -407,13 +410,13 @@ TEST (Travailleur, ProfilRestaure)
 
     // A profile that never learned anything starts a listen instead.
     m.restaurer (matcheq::Appris {});
-    EXPECT_TRUE (m.partieTravailleur().travailler());
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
     EXPECT_TRUE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
-    EXPECT_FALSE (m.partieTravailleur().profilAppris().appris);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 4) << "the restored correction in force fades out";
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 0);
+    EXPECT_FALSE (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).appris);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + 4) << "the restored correction in force fades out";
     ecouterJusquAuBout (banc);
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
 }
 
 TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
@@ -427,13 +430,13 @@ TEST (Travailleur, FrequenceHorsBornesAnalyseeCommeQuaranteHuitKilohertz)
         SCOPED_TRACE (fs);
         Banc banc (fs);
         Moteur& m = *banc.moteur;
-        ASSERT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 48000.0);
-        EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 8192);
-        EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleBlocNiveau(), 480);
-        EXPECT_FALSE (m.partieTravailleur().travailler()) << "the same rate prepares nothing again";
+        ASSERT_EQ (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m)).frequence(), 48000.0);
+        EXPECT_EQ (AccesMoteur::tailleTrame (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 8192);
+        EXPECT_EQ (AccesMoteur::tailleBlocNiveau (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 480);
+        EXPECT_FALSE (AccesMoteur::travailleur (m).travailler()) << "the same rate prepares nothing again";
         ecouterJusquAuBout (banc);
-        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
-        EXPECT_GE (m.partieTravailleur().profilAppris().secondes, 20.0);
+        EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
+        EXPECT_GE (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).secondes, 20.0);
     }
 }
 
@@ -461,7 +464,7 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
                 return std::make_pair (x, x);
             });
             ASSERT_FALSE (m.enEcoute());
-            nbBandes = m.partieTravailleur().clochesConcues().nbBandes;
+            nbBandes = AccesMoteur::clochesConcues (AccesMoteur::travailleur (m)).nbBandes;
             ASSERT_GT (nbBandes, 0);
             aide::avancer (m, 4 * 48000); // the 3 s fade-in, done
             auto entree = bruit.bloc (4800);
@@ -471,28 +474,28 @@ TEST (Travailleur, RestaurerRienDApprisSonneCommeRienDAppris)
         }
 
         restaurerRien (m);
-        const int generation = m.partieTransmission().derniereGeneration();
-        EXPECT_TRUE (m.partieTravailleur().travailler());
+        const int generation = AccesMoteur::transmission (m).derniereGeneration();
+        EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
         EXPECT_TRUE (m.enEcoute());
-        EXPECT_EQ (m.partieTravailleur().phaseCourante(), 0);
+        EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 0);
         EXPECT_FALSE (banc.instantane().appris.appris);
         if (corrige)
         {
             // Flat bells and no compensation, with the short fade.
-            EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation + 2);
-            EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
-            EXPECT_EQ (m.partieTransmission().derniersGains().nbBandes, nbBandes);
+            EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation + 2);
+            EXPECT_NEAR (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 0.12f, 1e-7);
+            EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).nbBandes, nbBandes);
             aide::Gains gains {};
             aide::Table compensation {};
             for (int i = 0; i < matcheq::nbCloches; ++i)
-                gains[(size_t) i] = m.partieTransmission().derniersGains().gains[i];
+                gains[(size_t) i] = AccesMoteur::derniersGains (AccesMoteur::transmission (m)).gains[i];
             for (int e = 0; e < matcheq::nbCompensations; ++e)
-                compensation[(size_t) e] = m.partieTransmission().derniersGains().compensation[e];
+                compensation[(size_t) e] = AccesMoteur::derniersGains (AccesMoteur::transmission (m)).compensation[e];
             EXPECT_EQ (gains, aide::Gains {});
             EXPECT_EQ (compensation, aide::Table {});
         }
         else
-            EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation) << "nothing to fade out";
+            EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation) << "nothing to fade out";
 
         // Past the short fade, the sound passes as it came.
         aide::avancer (m, 6000);
@@ -509,16 +512,16 @@ TEST (Travailleur, ChangementDeFrequencePendantLEcoute)
     Banc banc;
     Moteur& m = *banc.moteur;
     banc.jouer (5.0, aideEcoute::ton (1000, 0.5));
-    ASSERT_EQ (m.partieTravailleur().phaseCourante(), 1);
-    const int generation = m.partieTransmission().derniereGeneration();
+    ASSERT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 1);
+    const int generation = AccesMoteur::transmission (m).derniereGeneration();
 
-    m.partieConsignes().poserFrequence (44100.0);
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().frequence(), 44100.0);
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleBlocNiveau(), 441);
+    AccesMoteur::consignes (m).poserFrequence (44100.0);
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m)).frequence(), 44100.0);
+    EXPECT_EQ (AccesMoteur::tailleBlocNiveau (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 441);
     EXPECT_TRUE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tramesAnalysees(), 0.0);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), generation); // no profile, nothing to redesign
+    EXPECT_EQ (AccesMoteur::tramesAnalysees (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 0.0);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), generation); // no profile, nothing to redesign
     EXPECT_EQ (banc.instantane().secondesSon, 0.0);
 
     // The count starts over at the new rate: 20 s of sound are needed from here.
@@ -526,20 +529,20 @@ TEST (Travailleur, ChangementDeFrequencePendantLEcoute)
     EXPECT_TRUE (m.enEcoute());
     banc.jouer (2.0, aideEcoute::ton (1000, 0.5, 44100.0));
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_GE (m.partieTravailleur().profilAppris().secondes, 20.0);
+    EXPECT_GE (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).secondes, 20.0);
 
     // Once applied, a new rate re-fits the frozen correction with a short fade.
-    const int avant = m.partieTransmission().derniereGeneration();
-    m.partieConsignes().poserFrequence (96000.0);
-    EXPECT_TRUE (m.partieTravailleur().travailler());
-    EXPECT_EQ (m.partieTravailleur().analyseEnCours().tailleTrame(), 16384);
+    const int avant = AccesMoteur::transmission (m).derniereGeneration();
+    AccesMoteur::consignes (m).poserFrequence (96000.0);
+    EXPECT_TRUE (AccesMoteur::travailleur (m).travailler());
+    EXPECT_EQ (AccesMoteur::tailleTrame (AccesMoteur::analyseEnCours (AccesMoteur::travailleur (m))), 16384);
     EXPECT_FALSE (m.enEcoute());
-    EXPECT_EQ (m.partieTravailleur().phaseCourante(), 2);
-    ASSERT_TRUE (m.partieTravailleur().profilAppris().aCourbe);
-    EXPECT_EQ (m.partieTransmission().derniereGeneration(), avant + 2);
-    EXPECT_NEAR (m.partieTransmission().derniersGains().dureeFondu, 0.12f, 1e-7);
+    EXPECT_EQ (AccesMoteur::phaseCourante (AccesMoteur::travailleur (m)), 2);
+    ASSERT_TRUE (AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).aCourbe);
+    EXPECT_EQ (AccesMoteur::transmission (m).derniereGeneration(), avant + 2);
+    EXPECT_NEAR (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).dureeFondu, 0.12f, 1e-7);
     const auto vue = banc.instantane();
-    EXPECT_EQ (vue.secondesSon, m.partieTravailleur().profilAppris().secondes);
+    EXPECT_EQ (vue.secondesSon, AccesMoteur::profilAppris (AccesMoteur::travailleur (m)).secondes);
     EXPECT_TRUE (vue.aDirect);
 }
 
@@ -549,17 +552,17 @@ TEST (Travailleur, DebordementsMontresPuisEffaces)
     Moteur& m = *banc.moteur;
     banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
     // Three blocks the audio thread could not fit: the rings full, three more frames came.
-    const std::vector<float> plein ((size_t) Moteur::tailleAnneau, 0.0f);
-    m.partieAnneaux().ecrire (plein.data(), plein.data(), Moteur::tailleAnneau);
+    const std::vector<float> plein ((size_t) matcheq::AnneauxCapture::tailleAnneau, 0.0f);
+    AccesMoteur::anneaux (m).ecrire (plein.data(), plein.data(), matcheq::AnneauxCapture::tailleAnneau);
     for (int i = 0; i < 3; ++i)
-        m.partieAnneaux().ecrire (plein.data(), plein.data(), 1);
-    m.partieTravailleur().travailler(); // and the worker drained them
+        AccesMoteur::anneaux (m).ecrire (plein.data(), plein.data(), 1);
+    AccesMoteur::travailleur (m).travailler(); // and the worker drained them
     banc.jouer (1.0, aideEcoute::ton (1000, 0.5));
     EXPECT_EQ (banc.instantane().debordements, 3);
     EXPECT_EQ (banc.instantane().phase, 1); // the listen carries on
 
     m.demanderReecoute();
-    m.partieTravailleur().travailler();
-    EXPECT_EQ (m.partieAnneaux().debordementsComptes(), 0);
+    AccesMoteur::travailleur (m).travailler();
+    EXPECT_EQ (AccesMoteur::anneaux (m).debordementsComptes(), 0);
     EXPECT_EQ (banc.instantane().debordements, 0);
 }

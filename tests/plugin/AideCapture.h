@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/AccesMoteur.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@ namespace aide
 inline bool laisserLeTravailleurSuivre (MatchProcessor& p, double frequence)
 {
     auto& moteur = p.moteur;
-    auto dernierLu = moteur.partieAnneaux().nbLus();
+    auto dernierLu = matcheq::AccesMoteur::nbLus (matcheq::AccesMoteur::anneaux (moteur));
     auto dernierProgres = std::chrono::steady_clock::now();
-    while (moteur.enEcoute() && moteur.partieAnneaux().nbEcrits() - moteur.partieAnneaux().nbLus() > (std::uint64_t) (frequence / 2))
+    while (moteur.enEcoute() && matcheq::AccesMoteur::nbEcrits (matcheq::AccesMoteur::anneaux (moteur)) - matcheq::AccesMoteur::nbLus (matcheq::AccesMoteur::anneaux (moteur)) > (std::uint64_t) (frequence / 2))
     {
-        if (const auto lu = moteur.partieAnneaux().nbLus(); lu != dernierLu)
+        if (const auto lu = matcheq::AccesMoteur::nbLus (matcheq::AccesMoteur::anneaux (moteur)); lu != dernierLu)
         {
             dernierLu = lu;
             dernierProgres = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commun/AccesMoteur.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
@@ -62,7 +63,7 @@ inline void publier (MatchProcessor& p, const matcheq::Appris& a)
 {
     auto vue = p.moteur.copierInstantane();
     vue.appris = a;
-    p.moteur.partiePartage().publier (std::move (vue));
+    matcheq::AccesMoteur::partage (p.moteur).publier (std::move (vue));
 }
 
 /** The profile in force (a restored one, until the worker takes it over), and whether a
@@ -70,7 +71,7 @@ inline void publier (MatchProcessor& p, const matcheq::Appris& a)
 inline matcheq::Appris restaure (MatchProcessor& p, bool* enAttente = nullptr)
 {
     if (enAttente != nullptr)
-        *enAttente = p.moteur.partiePartage().restaurationPendante();
+        *enAttente = matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (p.moteur));
     return p.moteur.profilEnVigueur();
 }
 

@@ -3,6 +3,7 @@
 // it in, then check that the output moved toward the target slope at the same loudness.
 
 #include "AideCapture.h"
+#include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "plugin/PluginProcessor.h"
 
@@ -163,7 +164,7 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
     EXPECT_EQ (vue.appris.source, 1);
     EXPECT_TRUE (vue.appris.aCourbe);
     ASSERT_TRUE (vue.courbe.valide);
-    EXPECT_GT (p->moteur.partieTransmission().derniereGeneration(), 0);
+    EXPECT_GT (matcheq::AccesMoteur::transmission (p->moteur).derniereGeneration(), 0);
 
     // Let the 3 s fade run its course, then record the corrected sound.
     jouer (*p, bruit, 3.5);

@@ -1,3 +1,4 @@
+#include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+using matcheq::AccesMoteur;
 
 #if defined(__SSE__) || defined(_M_X64)
     #include <xmmintrin.h>
@@ -31,7 +34,7 @@ std::unique_ptr<MatchProcessor> processeurCorrige (bool mono = false)
         gains[i] = i % 2 == 0 ? 6.0f : -6.0f;
     for (int e = 0; e < matcheq::nbCompensations; ++e)
         compensation[e] = -0.1f * (float) e;
-    p->moteur.partieTransmission().publier (gains, compensation, 0.0f, matcheq::nbCloches);
+    AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.0f, matcheq::nbCloches);
     return p;
 }
 
@@ -77,7 +80,7 @@ TEST (CheminBloc, SeuilDuBypass)
         juce::MidiBuffer midi;
         remplir (b, 1);
         p->processBlock (b, midi);
-        EXPECT_EQ (p->moteur.partieEgaliseur().rampe() < 1.0, c.bypass) << c.valeur;
+        EXPECT_EQ (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)) < 1.0, c.bypass) << c.valeur;
     }
 }
 
@@ -103,7 +106,7 @@ TEST (CheminBloc, FacteurAmountBorne)
         juce::MidiBuffer midi;
         remplir (b, 2);
         p->processBlock (b, midi);
-        EXPECT_EQ (p->moteur.partieEgaliseur().amountEnCours(), c.facteur) << c.valeur;
+        EXPECT_EQ (AccesMoteur::amountEnCours (AccesMoteur::egaliseur (p->moteur)), c.facteur) << c.valeur;
         EXPECT_EQ (p->moteur.facteur(), (float) c.facteur) << c.valeur;
     }
 }
@@ -139,11 +142,11 @@ TEST (CheminBloc, CanauxTransmis)
             else
                 EXPECT_EQ (b.getMagnitude (canal, 0, 256), 0.0f) << canal;
         }
-        EXPECT_EQ (p->moteur.partieAnneaux().nbEcrits(), 256u);
+        EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (p->moteur)), 256u);
         for (int j = 0; j < 256; ++j)
         {
-            ASSERT_EQ (p->moteur.partieAnneaux().gauche ((size_t) j), entree.getSample (0, j));
-            ASSERT_EQ (p->moteur.partieAnneaux().droite ((size_t) j), entree.getSample (c.traites == 2 ? 1 : 0, j));
+            ASSERT_EQ (AccesMoteur::anneaux (p->moteur).gauche ((size_t) j), entree.getSample (0, j));
+            ASSERT_EQ (AccesMoteur::anneaux (p->moteur).droite ((size_t) j), entree.getSample (c.traites == 2 ? 1 : 0, j));
         }
     }
 }
@@ -161,7 +164,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
         remplir (b, (std::uint32_t) bloc);
         entree.makeCopyOf (b);
         p->processBlockBypassed (b, midi);
-        EXPECT_NEAR (p->moteur.partieEgaliseur().rampe(), std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
+        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)), std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
     }
     EXPECT_TRUE (egaux (b, 0, entree, 0) && egaux (b, 1, entree, 1));
 
@@ -169,7 +172,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
     {
         remplir (b, (std::uint32_t) bloc);
         p->processBlock (b, midi);
-        EXPECT_NEAR (p->moteur.partieEgaliseur().rampe(), std::min ((bloc + 1) * pas, 1.0), 1e-12);
+        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)), std::min ((bloc + 1) * pas, 1.0), 1e-12);
     }
 }
 

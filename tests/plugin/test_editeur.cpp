@@ -1,13 +1,17 @@
 #include "AideEditeur.h"
+#include "commun/AccesMoteur.h"
 #include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
+#include "matcheq/Numerique.h"
 #include "plugin/Parametres.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+using matcheq::AccesMoteur;
 
 // The editor window on a live processor: opening, refresh rules, list texts, slope slider,
 // scale of the spectrum view, resize limits, closing and reopening. The processor is never
@@ -48,7 +52,7 @@ double cloche (double f, int bande, double gain, double fs)
 {
     if (gain == 0.0)
         return 0.0;
-    const double pi = juce::MathConstants<double>::pi;
+    using matcheq::nombres::pi;
     const double fc = 1000.0 * std::pow (2.0, (bande - 16) / 3.0);
     const double a = std::pow (10.0, gain / 40.0);
     const double x = std::tan (pi * std::min (f, 0.4999 * fs) / fs) / std::tan (pi * std::min (fc, 0.49 * fs) / fs);
@@ -315,14 +319,14 @@ TEST_F (Editeur, RecalculeSeulementQuandQuelqueChoseABouge)
     for (const auto& k : cas)
     {
         valeursAudio (1.0f, -1.0f, 1.0f);
-        publier (instantaneAppris (6, 16, 6.0f), processeur.moteur.partieTransmission().derniereGeneration() + 2);
+        publier (instantaneAppris (6, 16, 6.0f), AccesMoteur::transmission (processeur.moteur).derniereGeneration() + 2);
         c.tic();
         const float avant = c.vue.reponse[113];
         ASSERT_NEAR (avant, crete, 1e-6) << k.quoi;
 
         auto autre = instantaneAppris (6, 16, 3.0f);
         autre.courbe.coeurFin = k.coeurFin;
-        publier (autre, processeur.moteur.partieTransmission().derniereGeneration() + k.generation);
+        publier (autre, AccesMoteur::transmission (processeur.moteur).derniereGeneration() + k.generation);
         valeursAudio (k.facteur, k.compensation, k.fondu);
         c.tic();
         if (k.recalcul)
@@ -442,14 +446,14 @@ TEST_F (Editeur, FermerEtRouvrirRepartDeZero)
 TEST_F (Editeur, ReecouterDemandeUneSeuleFois)
 {
     auto& c = ouvrir();
-    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
     c.boutonReecouter.triggerClick();
     c.boutonReecouter.triggerClick();
     // The clicks arrive as messages: once the first has set the request, the second is delivered too.
-    ASSERT_TRUE (aide::pomperJusqua ([&] { return processeur.moteur.partieConsignes().reecouteDemandee(); }, 10000));
+    ASSERT_TRUE (aide::pomperJusqua ([&] { return AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)); }, 10000));
     aide::viderFile();
-    EXPECT_TRUE (processeur.moteur.partieConsignes().prendreReecoute());
-    EXPECT_FALSE (processeur.moteur.partieConsignes().reecouteDemandee());
+    EXPECT_TRUE (AccesMoteur::consignes (processeur.moteur).prendreReecoute());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
 }
 
 TEST_F (Editeur, LeMinuteurRafraichitSansAide)

@@ -2,7 +2,7 @@
 #include "editor/Interrupteur.h"
 #include "editor/Molette.h"
 #include "editor/Palette.h"
-#include "editor/Virgule.h"
+#include "plugin/Virgule.h"
 #include "plugin/Parametres.h"
 
 #include <gtest/gtest.h>

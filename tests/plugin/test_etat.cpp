@@ -159,6 +159,7 @@ TEST (Etat, AllerRetourSansApprentissage)
 
 TEST (Etat, AllerRetourApresEcoute)
 {
+    // Random profiles, not a signal: the standard generator, not the kit's noise.
     std::mt19937 alea (1234);
     auto entre = [&] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (alea); };
 

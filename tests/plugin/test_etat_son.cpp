@@ -4,6 +4,7 @@
 
 #include "AideCapture.h"
 #include "AideEtat.h"
+#include "commun/AccesMoteur.h"
 #include "commun/Attente.h"
 #include "commun/Signaux.h"
 
@@ -90,7 +91,7 @@ TEST (EtatSon, ProjetRestaureSonneDeMeme)
     charger (*restaure, etat);
     restaure->prepareToPlay (frequence, tailleBloc);
     ASSERT_TRUE (attendre ([&] {
-        return ! restaure->moteur.partiePartage().restaurationPendante() && vue (*restaure).phase == 2;
+        return ! matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (restaure->moteur)) && vue (*restaure).phase == 2;
     })) << "the worker did not take the restored profile over";
     EXPECT_FALSE (restaure->moteur.enEcoute()) << "a restored profile must not be listened to again";
     for (const char* id : { ids::amount, ids::bypass, ids::famille, ids::cible, ids::pente })

@@ -1,8 +1,11 @@
+#include "commun/AccesMoteur.h"
 #include "plugin/CompatJuce.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+using matcheq::AccesMoteur;
 
 namespace
 {
@@ -162,14 +165,14 @@ TEST (Processeur, NomDePiste)
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = juce::String::fromUTF8 ("Chœurs");
     p.updateTrackProperties (proprietes);
-    EXPECT_EQ (p.moteur.partiePartage().piste(), "Chœurs");
+    EXPECT_EQ (AccesMoteur::partage (p.moteur).piste(), "Chœurs");
     EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
 
     // A host that reports only a colour leaves the name as it was.
     juce::AudioProcessor::TrackProperties couleurSeule;
     compat::donnerCouleur (couleurSeule, juce::Colours::red);
     p.updateTrackProperties (couleurSeule);
-    EXPECT_EQ (p.moteur.partiePartage().piste(), "Chœurs");
+    EXPECT_EQ (AccesMoteur::partage (p.moteur).piste(), "Chœurs");
     EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
 }
 
@@ -179,7 +182,7 @@ TEST (Processeur, DetruitJusteApresConstruction)
     for (int i = 0; i < 20; ++i)
     {
         auto p = std::make_unique<MatchProcessor>();
-        EXPECT_TRUE (p->moteur.partieConsignes().sourcesPosees());
+        EXPECT_TRUE (AccesMoteur::sourcesPosees (AccesMoteur::consignes (p->moteur)));
         p.reset();
     }
 }

@@ -1,3 +1,4 @@
+#include "commun/AccesMoteur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "plugin/Parametres.h"
@@ -94,7 +95,7 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
         contenu.vue.fondu = c.fondu;
         contenu.vue.instantane.reecoute = c.reecoute;
         contenu.vue.instantane.secondesSon = c.secondes;
-        processeur.moteur.partieAnneaux().ecouter (c.ecoute);
+        matcheq::AccesMoteur::anneaux (processeur.moteur).ecouter (c.ecoute);
 
         contenu.textes();
 
@@ -107,7 +108,7 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
 TEST_F (Textes, CouleurPriseDansLaPaletteCourante)
 {
     paletteActuelle = &CLAIR;
-    processeur.moteur.partieAnneaux().ecouter (true);
+    matcheq::AccesMoteur::anneaux (processeur.moteur).ecouter (true);
     contenu.vue.instantane.secondesSon = 3.0;
     contenu.textes();
     EXPECT_EQ (contenu.couleurEtat, CLAIR.ambre);

@@ -1,6 +1,6 @@
 #include "editor/Correction.h"
 #include "editor/Palette.h"
-#include "editor/Spectre.h"
+#include "editor/VueSpectre.h"
 #include "editor/Vue.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ protected:
     static int yNiveau (float v) { return (int) (32.0f + 244.0f * (-20.0f - v) / 54.0f); }
 
     const juce::Rectangle<int> trace { 40, 32, 816, 244 };
-    Spectre spectre;
+    VueSpectre spectre;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 // makes, one run each, until a run makes no more. Each run must end as a run without the
 // failure ends: nothing half-published, nothing captured twice, the host still alive.
 
+#include "commun/AccesMoteur.h"
 #include "commun/ControleTempsReel.h"
 #include "commun/Profils.h"
 #include "commun/Signaux.h"
@@ -188,7 +189,7 @@ TEST (MemoireEpuisee, UnBlocHorsLigneInterrompuNEstCaptureQuUneFois)
         Moteur m (false);
         m.nommerPiste (nomLong);
         m.preparer (48000.0);
-        const int n = 2 * Moteur::tailleAnneau;
+        const int n = 2 * AnneauxCapture::tailleAnneau;
         std::vector<float> rampe ((size_t) n);
         for (int i = 0; i < n; ++i)
             rampe[(size_t) i] = (float) (i + 1) * 1e-6f;
@@ -198,7 +199,7 @@ TEST (MemoireEpuisee, UnBlocHorsLigneInterrompuNEstCaptureQuUneFois)
         float un[1] = { 0.0f };
         float* canal[1] = { un };
         m.traiterHorsTempsReel (canal, 1, 1, 1.0f, false); // the set-up step, before any failure
-        const std::uint64_t avant = m.partieAnneaux().nbEcrits();
+        const std::uint64_t avant = AccesMoteur::nbEcrits (AccesMoteur::anneaux (m));
 
         controle::echouerIci (rang);
         EXPECT_NO_THROW (m.traiterHorsTempsReel (canaux, 2, n, 1.0f, false));
@@ -207,9 +208,9 @@ TEST (MemoireEpuisee, UnBlocHorsLigneInterrompuNEstCaptureQuUneFois)
         ASSERT_TRUE (echoue) << "the step made no allocation";
 
         // Every frame the rings took is the block's frame at that place.
-        const auto& anneaux = m.partieAnneaux();
-        for (std::uint64_t k = anneaux.debutLecture(); k < anneaux.nbEcrits(); ++k)
+        const auto& anneaux = AccesMoteur::anneaux (m);
+        for (std::uint64_t k = anneaux.debutLecture(); k < AccesMoteur::nbEcrits (anneaux); ++k)
             ASSERT_EQ (anneaux.gauche (k), (float) (k - avant + 1) * 1e-6f) << "frame " << k - avant << " captured out of place";
-        EXPECT_GT (anneaux.nbEcrits(), avant + (std::uint64_t) Moteur::tailleAnneau);
+        EXPECT_GT (AccesMoteur::nbEcrits (anneaux), avant + (std::uint64_t) AnneauxCapture::tailleAnneau);
     }
 }

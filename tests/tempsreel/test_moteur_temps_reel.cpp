@@ -1,3 +1,4 @@
+#include "commun/AccesMoteur.h"
 #include "commun/ControleTempsReel.h"
 #include "commun/Signaux.h"
 #include "matcheq/Moteur.h"
@@ -64,7 +65,7 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
                 gains[i] = (float) ((v + i) % 13) - 6.0f;
             for (int e = 1; e < nbCompensations; ++e)
                 compensation[e] = -0.05f * (float) e;
-            moteur->partieTransmission().publier (gains, compensation, (float) (v % 4) * 0.01f, 20 + v % 12);
+            AccesMoteur::transmission (*moteur).publier (gains, compensation, (float) (v % 4) * 0.01f, 20 + v % 12);
             std::this_thread::sleep_for (std::chrono::microseconds (v % 8 == 0 ? 0 : 300));
         }
     });
@@ -72,9 +73,9 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     // The audio thread must see at least one hand-off, however late the writer starts on a
     // loaded machine: the walk begins once the first one is published.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (60);
-    while (moteur->partieTransmission().derniereGeneration() < 2 && std::chrono::steady_clock::now() < limite)
+    while (AccesMoteur::transmission (*moteur).derniereGeneration() < 2 && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    if (moteur->partieTransmission().derniereGeneration() < 2)
+    if (AccesMoteur::transmission (*moteur).derniereGeneration() < 2)
     {
         fini.store (true);
         ecrivain.join();
@@ -110,13 +111,13 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
                 moteur->reinitialiserFiltres();
         });
         if (n % 64 == 0)
-            moteur->partieAnneaux().abandonner(); // a worker that drains now and then
+            AccesMoteur::anneaux (*moteur).abandonner(); // a worker that drains now and then
     }
     fini.store (true);
     ecrivain.join();
 
-    EXPECT_TRUE (moteur->partieEgaliseur().aRecuDesGains());
-    EXPECT_GT (moteur->partieAnneaux().debordementsComptes(), 0);
+    EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (*moteur)));
+    EXPECT_GT (AccesMoteur::anneaux (*moteur).debordementsComptes(), 0);
     if (! controle::actif())
         GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
     EXPECT_EQ (surveillance.total.allocations, 0);

@@ -4,7 +4,8 @@
 
 #include "Options.h"
 #include "Texte.h"
-#include "matcheq/ModeleCloche.h"
+#include "matcheq/Reconnaissance.h"
+#include "matcheq/ReponseCorrection.h"
 #include "plugin/Parametres.h"
 
 #include <cmath>
@@ -41,12 +42,6 @@ std::string lufs (double l)
 }
 
 /** The confidence words the editor shows beside a recognition. */
-std::string motConfiance (double c)
-{
-    return c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr"
-                                        : "pas sûr, je corrige moins fort";
-}
-
 size_t largeurDe (const std::string& s)
 {
     return (size_t) juce::String::fromUTF8 (s.c_str()).length();
@@ -92,24 +87,9 @@ Rapport::Rapport (MatchProcessor& p, const Resultat& resultat) : processeur (p),
 {
     facteur = matcheq::bornes::facteurAmount (p.parametres.getRawParameterValue (ids::amount)->load());
 
-    // The correction's response on the grid at the Amount in force, as the editor draws it.
+    // The deviations with the correction at the Amount in force, as the editor shows them.
     const auto& i = r.instantane;
-    const double fs = i.cloches.frequence > 0 ? i.cloches.frequence : 48000.0;
-    matcheq::Spectre zero {}, reponse {};
-    for (int k = 0; k < matcheq::nbPoints; ++k)
-    {
-        const double f = matcheq::frequencePoint (k);
-        double somme = 0;
-        if (f < 0.45 * fs)
-            for (int b = 0; b < i.cloches.nbBandes; ++b)
-                somme += matcheq::reponseCloche (f, matcheq::centreBande (b), (double) (i.cloches.gains[(size_t) b] * facteur), fs);
-        reponse[(size_t) k] = (float) somme;
-    }
-    if (i.courbe.valide)
-    {
-        matcheq::ecarts (i.courbe, zero, ecartAvant, detailAvant);
-        matcheq::ecarts (i.courbe, reponse, ecartApres, detailApres);
-    }
+    ecarts = matcheq::ecartsCorrection (i.courbe, matcheq::reponseCorrectionGrille (i.cloches, facteur));
 }
 
 std::string Rapport::texte() const
@@ -132,10 +112,9 @@ std::string Rapport::texte() const
     // Recognition, in the editor's words.
     std::string reconnu = matcheq::nomFamille (a.reconnue);
     if (a.source == matcheq::sources::nom)
-        reconnu += " — d'après le nom de la piste " + texte::guillemets (a.nom);
+        reconnu += " — " + matcheq::motsReconnaissance::dapresNom (a.nom);
     else
-        reconnu += " — au son (confiance " + std::to_string ((int) std::nearbyint (100.0 * a.confiance)) + " % : "
-                   + motConfiance (a.confiance) + ")";
+        reconnu += " — au son (" + matcheq::motsReconnaissance::confiance (a.confiance) + ")";
     ligne ("Instrument reconnu", reconnu);
     if (! a.note.empty())
         ligne ("Remarque", a.note);
@@ -167,8 +146,8 @@ std::string Rapport::texte() const
 
     if (i.courbe.valide)
     {
-        ligne ("Écart à la pente", nombre (ecartAvant, 1) + " dB → " + nombre (ecartApres, 1) + " dB (dans le cœur de l'instrument)");
-        ligne ("Bosses et trous", nombre (detailAvant, 1) + " dB → " + nombre (detailApres, 1) + " dB");
+        ligne ("Écart à la pente", nombre (ecarts.ecartAvant, 1) + " dB → " + nombre (ecarts.ecartApres, 1) + " dB (dans le cœur de l'instrument)");
+        ligne ("Bosses et trous", nombre (ecarts.detailAvant, 1) + " dB → " + nombre (ecarts.detailApres, 1) + " dB");
     }
     else
     {
@@ -245,8 +224,8 @@ juce::var Rapport::json() const
                                  { "nbBandes", i.cloches.nbBandes },
                                  { "cloches", cloches },
                                  { "erreurMax", arrondi (i.cloches.erreurMax, 3) } }) },
-        { "ecart", objet ({ { "avant", arrondi (ecartAvant) }, { "apres", arrondi (ecartApres) } }) },
-        { "detail", objet ({ { "avant", arrondi (detailAvant) }, { "apres", arrondi (detailApres) } }) },
+        { "ecart", objet ({ { "avant", arrondi (ecarts.ecartAvant) }, { "apres", arrondi (ecarts.ecartApres) } }) },
+        { "detail", objet ({ { "avant", arrondi (ecarts.detailAvant) }, { "apres", arrondi (ecarts.detailApres) } }) },
         { "sonie", objet ({ { "entree", arrondi (m.sonieEntree) }, { "sortie", arrondi (m.sonieSortie) } }) },
         { "crete", objet ({ { "entree", dbfs (m.creteEntree) }, { "sortie", dbfs (m.creteSortie) }, { "ecretes", m.ecretes } }) },
         { "durees", objet ({ { "ecoute", arrondi (r.dureeEcoute) }, { "rendu", arrondi (r.dureeRendu) } }) },

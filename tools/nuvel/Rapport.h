@@ -2,6 +2,7 @@
 
 #include "Audio.h"
 #include "Session.h"
+#include "matcheq/ReponseCorrection.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_core/juce_core.h>
@@ -42,6 +43,5 @@ private:
     MatchProcessor& processeur;
     const Resultat& r;
     float facteur; ///< Amount in force, 1 = 100 %
-    float ecartAvant = 0, detailAvant = 0;
-    float ecartApres = 0, detailApres = 0;
+    matcheq::EcartsCorrection ecarts;
 };

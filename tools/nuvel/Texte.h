@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/Virgule.h"
 #include "plugin/TexteUtf8.h"
 
 #include <juce_core/juce_core.h>
@@ -14,18 +15,13 @@ namespace texte
 /** A UTF-8 literal or argument as a `juce::String`: the plug-in's own conversion. */
 using textes::utf8;
 
-/** `valeur` with `decimales` decimals, a decimal comma and "−" for negatives ("−3,5").
-    A value that rounds to zero is written without a sign. */
+/** `valeur` with `decimales` decimals, a decimal comma and "−" for negatives ("−3,5"), by the
+    plug-in's rule (`virgule`); "—" for a value that is not a number. */
 [[nodiscard]] inline std::string nombre (double valeur, int decimales)
 {
     if (! std::isfinite (valeur))
         return "—";
-    if (std::abs (valeur) < 0.5 * std::pow (10.0, -decimales))
-        valeur = 0.0;
-    // The framework writes a double with 0 decimals at full precision: round it here instead.
-    auto s = decimales <= 0 ? std::to_string (std::llround (std::abs (valeur)))
-                            : juce::String (std::abs (valeur), decimales).replaceCharacter ('.', ',').toStdString();
-    return valeur < 0.0 ? "\xe2\x88\x92" + s : s;
+    return virgule (valeur, decimales, "\xe2\x88\x92").toStdString();
 }
 
 /** A whole number with its thousands apart, as French writes them: "48 000". */

@@ -1,3 +1,4 @@
+#include "commun/AccesMoteur.h"
 #include "commun/ControleTempsReel.h"
 #include "commun/Signaux.h"
 #include "plugin/Parametres.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using matcheq::AccesMoteur;
 
 TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
 {
@@ -17,7 +20,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
     float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations] {};
     for (int i = 0; i < matcheq::nbCloches; ++i)
         gains[i] = (float) (i % 5) - 2.0f;
-    p->moteur.partieTransmission().publier (gains, compensation, 0.02f, matcheq::nbCloches);
+    AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.02f, matcheq::nbCloches);
 
     auto* amount = p->parametres.getParameter (ids::amount);
     auto* bypass = p->parametres.getParameter (ids::bypass);
@@ -43,7 +46,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
         if (n % 333 == 0)
             p->reset();
         if (n % 900 == 0)
-            p->moteur.partieTransmission().publier (gains, compensation, 0.5f, 20 + n % 10);
+            AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.5f, 20 + n % 10);
         if (n % 500 == 0)
         {
             // A stretch rendered offline, where the block path waits for the worker; back in
@@ -61,7 +64,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
                 p->processBlock (tampon, midi);
         });
     }
-    EXPECT_TRUE (p->moteur.partieEgaliseur().aRecuDesGains());
+    EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (p->moteur)));
     if (! controle::actif())
         GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
     EXPECT_EQ (surveillance.total.allocations, 0);

@@ -1,14 +1,14 @@
-#include "Profil.h"
+#include "LimitesFamille.h"
 
 namespace matcheq
 {
-const ProfilFamille& profil (int famille) noexcept
+const LimitesFamille& limitesFamille (int famille) noexcept
 {
     if (famille < 0)
         famille = 0;
     if (famille > familles::nombre - 1)
         famille = familles::nombre - 1;
-    return familles::table[famille].profil;
+    return familles::table[famille].limites;
 }
 
 std::string nomFamille (int famille)

@@ -1,4 +1,4 @@
-#include "Spectre.h"
+#include "VueSpectre.h"
 
 #include "Palette.h"
 #include "Vue.h"
@@ -126,7 +126,7 @@ private:
 };
 } // namespace
 
-void Spectre::paint (juce::Graphics& g)
+void VueSpectre::paint (juce::Graphics& g)
 {
     static const int freqs[] = { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
 

@@ -59,14 +59,17 @@ void MatchEditor::Contenu::paint (juce::Graphics& g)
 
     // Status pill: outline in the status colour, a progress bar growing from its left end
     // (never narrower than its height, so it starts as a circle), the dot, the text.
+    const auto pastille = disposition::pastille.zone.toFloat();
     g.setColour (pal.fondEtat);
-    g.fillRoundedRectangle (576.0f, 22.0f, 320.0f, 34.0f, 17.0f);
+    g.fillRoundedRectangle (pastille, disposition::pastille.rayon);
     g.setColour (couleurEtat.withAlpha ((juce::uint8) 0x8c));
-    g.drawRoundedRectangle (576.5f, 22.5f, 319.0f, 33.0f, 17.0f, 1.1f);
+    g.drawRoundedRectangle (pastille.reduced (0.5f), disposition::pastille.rayon, 1.1f);
     if (progressionEtat >= 0.0f)
     {
+        const auto barre = pastille.reduced (3.0f);
         g.setColour (couleurEtat.withAlpha ((juce::uint8) 0x29));
-        g.fillRoundedRectangle (579.0f, 25.0f, juce::jmax (28.0f, 314.0f * juce::jmin (1.0f, progressionEtat)), 28.0f, 14.0f);
+        g.fillRoundedRectangle (barre.withWidth (juce::jmax (barre.getHeight(), barre.getWidth() * juce::jmin (1.0f, progressionEtat))),
+                                barre.getHeight() / 2.0f);
     }
     g.setColour (couleurEtat);
     g.fillEllipse (590.0f, 35.0f, 8.0f, 8.0f);
@@ -82,10 +85,11 @@ void MatchEditor::Contenu::paint (juce::Graphics& g)
     g.setFont (police (12.5f, false));
     ajuster (g, texteDetail, 26, 88, 868, 18);
 
-    g.setGradientFill (juce::ColourGradient (pal.panneauHaut, 0.0f, 532.0f, pal.panneauBas, 0.0f, 620.0f, false));
-    g.fillRoundedRectangle (24.0f, 532.0f, 872.0f, 88.0f, 14.0f);
+    const auto panneau = disposition::panneau.zone.toFloat();
+    g.setGradientFill (juce::ColourGradient (pal.panneauHaut, 0.0f, panneau.getY(), pal.panneauBas, 0.0f, panneau.getBottom(), false));
+    g.fillRoundedRectangle (panneau, disposition::panneau.rayon);
     g.setColour (pal.bordure);
-    g.drawRoundedRectangle (24.5f, 532.5f, 871.0f, 87.0f, 14.0f, 1.0f);
+    g.drawRoundedRectangle (panneau.reduced (0.5f), disposition::panneau.rayon, 1.0f);
 
     g.setColour (pal.texteDiscret);
     g.setFont (police (10.5f, true).withExtraKerningFactor (approche));

@@ -3,7 +3,7 @@
 # applied, bypassed, hand-chosen family, uncertain recognition, 32 kHz design) to PNG files
 # for review by eye. No display needed.
 #
-#     bash scripts/rendre-vues.sh [dossier] [échelle]     (default: out/vues, 1)
+#     bash scripts/rendu-etats.sh [dossier] [échelle]     (default: out/vues, 1)
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
 bash scripts/installer-dependances.sh

@@ -77,6 +77,11 @@ inline constexpr int tailleMax = 4096;
     the stack; the others are tallied in `horsNuvel` and reported. */
 namespace tempsreel
 {
+/** Whether a function, by its demangled name, belongs to Nuvel's own code (or is a template
+    that Nuvel's code instantiated for its own types): the names of its classes and namespaces,
+    listed by hand (a test checks the list against the plug-in's headers). */
+bool estDeNuvel (const char* nom);
+
 /** Reads the code ranges of the loaded Nuvel libraries; call after loading an instance. */
 void preparer();
 

@@ -1,4 +1,5 @@
-#include "test_batterie.h"
+#include "matcheq/Numerique.h"
+#include "Batterie.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ float Bruit::operator() (int canal) noexcept
 }
 
 Sinus::Sinus (double frequence, double hertz, float a)
-    : increment (2.0 * 3.14159265358979323846 * hertz / frequence), amplitude (a)
+    : increment (2.0 * matcheq::nombres::pi * hertz / frequence), amplitude (a)
 {
 }
 
@@ -60,7 +61,7 @@ float Sinus::operator() (int canal) noexcept
     if (canal == 0)
     {
         valeur = amplitude * (float) std::sin (phase);
-        phase = std::fmod (phase + increment, 2.0 * 3.14159265358979323846);
+        phase = std::fmod (phase + increment, 2.0 * matcheq::nombres::pi);
     }
     return valeur;
 }
@@ -94,19 +95,21 @@ struct Plage
     std::uintptr_t debut, fin;
     bool operator<(const Plage& autre) const noexcept { return debut < autre.debut; }
 };
+} // namespace
 
-/** Whether a function, by its demangled name, belongs to Nuvel's own code (or is a template
-    that Nuvel's code instantiated for its own types). */
 bool estDeNuvel (const char* nom)
 {
     static const char* const marques[] = { "MatchProcessor", "matcheq::", "MatchEditor", "bramlet::",
                                            "Molette", "Interrupteur", "Spectre::", "Correction::",
-                                           "textes::", "compat::", "createPluginFilter" };
+                                           "textes::", "compat::", "VerrouFilDesMessages", "createPluginFilter" };
     for (const char* m : marques)
         if (std::strstr (nom, m) != nullptr)
             return true;
     return std::strncmp (nom, "Look::", 6) == 0 || std::strstr (nom, " Look::") != nullptr;
 }
+
+namespace
+{
 
 /** The ranges (relative to the load address) of Nuvel's functions in a library, from its
     symbol table. */
@@ -308,7 +311,7 @@ Releve jouer (juce::AudioPluginInstance& instance, Source& source, long n, const
     juce::AudioBuffer<float> entree (canaux, tailleMax), sortie (canaux, tailleMax);
     juce::MidiBuffer midi;
     midi.ensureSize (256);
-    std::mt19937 alea (conduite.graine);
+    std::mt19937 alea (conduite.graine); // block sizes, not a signal (that comes from `source`)
     std::uniform_int_distribution<int> loiTaille (1, tailleMax);
     long depuisPause = 0;
     const auto debut = std::chrono::steady_clock::now();
@@ -386,7 +389,7 @@ Automation::Automation (juce::AudioPluginInstance& instance, std::atomic<long>& 
     auto* interrupteur = hote::parametre (instance, "Bypass");
 
     fil = std::thread ([this, parametres, interrupteur, &compteurBlocs, graine] {
-        std::mt19937 alea (graine);
+        std::mt19937 alea (graine); // parameter moves, not a signal
         std::uniform_real_distribution<float> loi (0.0f, 1.0f);
         std::uniform_int_distribution<int> loiParametre (0, (int) parametres.size() - 1);
         vu.store (compteurBlocs.load());

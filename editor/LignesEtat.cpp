@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "matcheq/Durees.h"
+#include "matcheq/Reconnaissance.h"
 #include "plugin/Parametres.h"
 #include "plugin/TexteUtf8.h"
 
@@ -32,14 +33,6 @@ juce::String compte (double secondes)
     return juce::String (entieres) + " / " + juce::String (dureeEcoute) + " s de son";
 }
 
-juce::String motConfiance (double confiance)
-{
-    if (confiance >= 0.8)
-        return utf8 ("sûr");
-    if (confiance >= 0.55)
-        return utf8 ("assez sûr");
-    return utf8 ("pas sûr, je corrige moins fort");
-}
 } // namespace
 
 void MatchEditor::Contenu::textes()
@@ -93,11 +86,11 @@ void MatchEditor::Contenu::textes()
     if (choisie != matcheq::familles::automatique)
         texteInstrument = utf8 ("Instrument choisi à la main : ") + famille;
     else if (appris.source == matcheq::sources::nom)
-        texteInstrument = utf8 ("Reconnu : ") + famille + utf8 (" — d'après le nom de la piste « ")
-                          + utf8 (appris.nom.c_str()) + utf8 (" »");
+        texteInstrument = utf8 ("Reconnu : ") + famille + utf8 (" — ")
+                          + utf8 (matcheq::motsReconnaissance::dapresNom (appris.nom).c_str());
     else
-        texteInstrument = utf8 ("Reconnu au son : ") + famille + " (confiance " + arrondi (100.0 * inst.confianceUtilisee)
-                          + " % : " + motConfiance (inst.confianceUtilisee) + ")";
+        texteInstrument = utf8 ("Reconnu au son : ") + famille + " ("
+                          + utf8 (matcheq::motsReconnaissance::confiance (inst.confianceUtilisee).c_str()) + ")";
 
     if (inst.reecoute)
         texteDetail = utf8 ("Je réécoute : l'ancienne courbe reste en place, la nouvelle arrivera en fondu.");

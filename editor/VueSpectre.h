@@ -8,8 +8,8 @@ struct Vue;
     noise reads flat, with the target line, the spectrum after correction at the same
     loudness, the instrument's useful zone and the background noise. It only draws: the
     content component's refresh points `vue` at its view record and drives the scale. */
-class Spectre final : public juce::Component,
-                      public juce::SettableTooltipClient
+class VueSpectre final : public juce::Component,
+                         public juce::SettableTooltipClient
 {
 public:
     void paint (juce::Graphics&) override;

@@ -7,5 +7,5 @@ namespace matcheq
 {
 /** Limits of a family index. Indices above 14 read those of 14 ("Instrument (pas sûr)"),
     negative ones those of 0. */
-[[nodiscard]] const ProfilFamille& profil (int famille) noexcept;
+[[nodiscard]] const LimitesFamille& limitesFamille (int famille) noexcept;
 } // namespace matcheq
