@@ -1,4 +1,4 @@
-#include "AideEcoute.h"
+#include "commun/AideEcoute.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "matcheq/Numerique.h"

@@ -4,7 +4,7 @@
 // already carries the correction the worker designed; and whatever digital silence the host
 // runs before the track, the render of the track is the same.
 
-#include "AideTempsReel.h"
+#include "commun/AideTempsReel.h"
 #include "commun/AccesMoteur.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "AideTempsReel.h"
+#include "commun/AideTempsReel.h"
 #include "commun/AccesMoteur.h"
 #include "matcheq/Numerique.h"
 

@@ -1,5 +1,5 @@
-#include "AideEcoute.h"
-#include "AideTempsReel.h"
+#include "commun/AideEcoute.h"
+#include "commun/AideTempsReel.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
 

@@ -2,7 +2,7 @@
 // background noise it heard in the quiet passages, and the stereo width of the sound. The
 // worker is driven by hand, without its thread (see AideEcoute.h).
 
-#include "AideEcoute.h"
+#include "commun/AideEcoute.h"
 #include "commun/Signaux.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // its own: play a track, let the plug-in learn it, recognise it, design a correction and fade
 // it in, then check that the output moved toward the target slope at the same loudness.
 
-#include "AideCapture.h"
+#include "commun/AideCapture.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 #include "plugin/PluginProcessor.h"

@@ -1,4 +1,4 @@
-#include "AideEditeur.h"
+#include "commun/AideEditeur.h"
 #include "commun/AccesMoteur.h"
 #include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"

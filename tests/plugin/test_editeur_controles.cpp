@@ -1,4 +1,4 @@
-#include "AideEditeur.h"
+#include "commun/AideEditeur.h"
 #include "editor/Interrupteur.h"
 #include "editor/Molette.h"
 #include "editor/Palette.h"

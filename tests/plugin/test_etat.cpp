@@ -1,4 +1,4 @@
-#include "AideEtat.h"
+#include "commun/AideEtat.h"
 
 #include <cmath>
 #include <functional>

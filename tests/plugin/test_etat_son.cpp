@@ -2,8 +2,8 @@
 // its state is saved and loaded into a fresh processor, whose worker takes the profile over
 // without listening again; both then give the same output for the same input.
 
-#include "AideCapture.h"
-#include "AideEtat.h"
+#include "commun/AideCapture.h"
+#include "commun/AideEtat.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Attente.h"
 #include "commun/Signaux.h"
