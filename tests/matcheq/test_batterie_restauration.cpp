@@ -6,7 +6,7 @@
 
 #include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
-#include "matcheq/AideEcoute.h"
+#include "commun/AideEcoute.h"
 
 #include <gtest/gtest.h>
 
