@@ -3,13 +3,18 @@
 # fields, its exact file list and permissions, stripped binaries, lintian without error; then,
 # unpacked into a temporary root only, that lilv finds the LV2, that the test host loads the
 # unpacked VST3 and LV2 and processes audio, and that the unpacked nuvel answers and corrects.
-#   verifier_paquet.sh BUILD_DIR VERSION LV2_URI TESTS_HOTE VERIFIER_LV2
+#   verifier_paquet.sh BUILD_DIR VERSION LV2_URI TESTS_HOTE VERIFIER_LV2 [systeme|embarquees]
+# The last argument says where the binaries' PNG and JPEG decoders come from: the system's
+# libraries (Debian's JUCE, what the package is made with) or JUCE's own copies compiled in
+# (an upstream JUCE tree), which lintian then rightly reports as embedded libraries; only
+# that report is set aside, and only for such a build.
 set -euo pipefail
 construction="$1"
 version="$2"
 uri="$3"
 tests_hote="$4"
 verifier_lv2="$5"
+images="${6:-systeme}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 echec() { echo "ÉCHEC : $*" >&2; exit 1; }
@@ -67,8 +72,13 @@ awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print; bad = 1 } END { exit bad }' <<<"$c
     || echec "dossier dont les droits ne sont pas 0755"
 
 # lintian: no error. Its warnings and notes are printed for the log.
-lintian --fail-on error --info "$deb" 2>&1 | grep -v '^running with root' || true
-lintian --fail-on error "$deb" >/dev/null 2>&1 || echec "lintian signale une erreur"
+options_lintian=(--fail-on error)
+if [ "$images" = embarquees ]; then
+    echo "images décodées par les copies de libpng et libjpeg de JUCE : embedded-library mis de côté"
+    options_lintian+=(--suppress-tags embedded-library)
+fi
+lintian "${options_lintian[@]}" --info "$deb" 2>&1 | grep -v '^running with root' || true
+lintian "${options_lintian[@]}" "$deb" >/dev/null 2>&1 || echec "lintian signale une erreur"
 
 racine="$tmp/racine"
 dpkg-deb -x "$deb" "$racine"
