@@ -13,11 +13,23 @@ target_link_libraries(juce_hote
         juce::juce_audio_formats
     PUBLIC
         nuvel_juce_images)
+#
+# A build that times nothing through the host may compile it at -O1 instead of JUCE's
+# recommended -O3, in half the time: NUVEL_HOTE_LEGER (the test scripts' builds, which build
+# the benchmarks without running them). A build that runs comparaison_lsp keeps it off.
+option(NUVEL_HOTE_LEGER "Compile the test host's JUCE at -O1 (quicker to build; not for timing plug-ins)" OFF)
+if(NUVEL_HOTE_LEGER AND NUVEL_BENCH)
+    message(STATUS "NUVEL_HOTE_LEGER: comparaison_lsp would time the plug-ins through a lightly optimised host")
+endif()
 if(NOT NUVEL_SANITIZE STREQUAL "thread")
     # CMake has no per-target opt-out of a directory's add_compile_options: emptying the
     # target's own COMPILE_OPTIONS, which it copied from the directory, is that opt-out.
     set_property(TARGET juce_hote PROPERTY COMPILE_OPTIONS "")
-    target_link_libraries(juce_hote PRIVATE juce::juce_recommended_config_flags)
+    if(NUVEL_HOTE_LEGER)
+        target_compile_options(juce_hote PRIVATE -O1)
+    else()
+        target_link_libraries(juce_hote PRIVATE juce::juce_recommended_config_flags)
+    endif()
 endif()
 target_compile_definitions(juce_hote PUBLIC
     JUCE_STANDALONE_APPLICATION=1

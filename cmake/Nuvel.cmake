@@ -62,9 +62,30 @@ target_link_libraries(Nuvel
         juce::juce_audio_processors
     PUBLIC
         matcheq)
-# JUCE's recommended -O3 would override the light optimisation of the sanitizer and fuzzing
-# builds (see the top-level CMakeLists.txt): those keep their own.
-if(NUVEL_SANITIZE STREQUAL "" AND NOT NUVEL_FUZZ)
+# What the instrumented builds instrument in this target, where our sources and JUCE's modules
+# are compiled side by side:
+#  - ThreadSanitizer: everything, or it reports races in JUCE's own synchronisation it cannot see;
+#  - AddressSanitizer: our sources. The modules keep the plain Release flags, the very command
+#    lines of the Release build, and come from the compiler cache (as the test host does);
+#  - the fuzzer: our sources and the modules that read a saved state (its XML, value trees and
+#    the processor's state calls), lightly optimised. The others, the drawing and the devices,
+#    are left plain: the fuzzer never reaches them, and instrumenting them doubles their time.
+# JUCE's recommended -O3 goes to the Release and AddressSanitizer builds; it would override the
+# others' light optimisation (see the top-level CMakeLists.txt).
+if(NUVEL_SANITIZE STREQUAL "address" OR NUVEL_FUZZ)
+    get_target_property(instrumentation Nuvel COMPILE_OPTIONS)
+    get_target_property(instrumentees Nuvel SOURCES)
+    set_property(TARGET Nuvel PROPERTY COMPILE_OPTIONS "")
+    if(NUVEL_FUZZ)
+        target_compile_options(Nuvel PRIVATE ${NUVEL_OPTIONS_LEGERES})
+        foreach(module juce_core juce_data_structures juce_audio_processors juce_audio_processors_headless)
+            file(GLOB sources_module "${JUCE_MODULES_DIR}/${module}/*.cpp")
+            list(APPEND instrumentees ${sources_module})
+        endforeach()
+    endif()
+    set_property(SOURCE ${instrumentees} TARGET_DIRECTORY Nuvel APPEND PROPERTY COMPILE_OPTIONS ${instrumentation})
+endif()
+if(NOT NUVEL_SANITIZE STREQUAL "thread" AND NOT NUVEL_FUZZ)
     target_link_libraries(Nuvel PRIVATE juce::juce_recommended_config_flags)
 endif()
 

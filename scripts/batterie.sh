@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The full battery, what CI runs: the test command (Release, every test), then
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: engine, processor, editor, real-time,
-#      nuvel and host tests, the VST3 and LV2 themselves instrumented;
+#      nuvel and host tests, our code in the VST3 and LV2 instrumented too (JUCE's modules in
+#      them keep the Release build's flags, and come from the compiler cache);
 #   2. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
 #   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
 #   4. the engine and its tests built for 64-bit ARM and run under qemu;
@@ -47,8 +48,9 @@ script() {
 cibles_asan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2 nuvel tests_nuvel)
 cibles_tsan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2)
 
+# The test host as the test command's build compiles it, which the compiler cache then serves.
 construire_asan() {
-    configurer build/asan -DNUVEL_SANITIZE=address &&
+    configurer build/asan -DNUVEL_SANITIZE=address -DNUVEL_HOTE_LEGER=ON &&
         cmake --build build/asan -j"$coeurs" --target "${cibles_asan[@]}"
 }
 # JUCE's LV2 host frees its XEmbed window and then handles an X event for it (inside
@@ -58,7 +60,7 @@ tester_asan() {
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$racine/tests/sanitizers/lsan.supp" \
-        ctest --test-dir build/asan --output-on-failure -j"$coeurs" --timeout 900 -LE "sans-sanitizer" \
+        ctest --test-dir build/asan --output-on-failure -j"$tests_paralleles" --timeout 900 -LE "sans-sanitizer" \
             -E "BatterieEditeur.*/LV2"
 }
 construire_tsan() {
@@ -68,7 +70,7 @@ construire_tsan() {
 tester_tsan() {
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$racine/tests/sanitizers/tsan.supp" \
     NUVEL_BATTERIE_ECHELLE=0.25 \
-        ctest --test-dir build/tsan --output-on-failure -j"$coeurs" --timeout 900 -L "concurrence"
+        ctest --test-dir build/tsan --output-on-failure -j"$tests_paralleles" --timeout 900 -L "concurrence"
 }
 
 debut=$SECONDS

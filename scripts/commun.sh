@@ -14,6 +14,10 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 # keep it and every build would compile it again.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 coeurs=$(nproc)
+# How many tests ctest runs at once. Many of them spend most of their time waiting (for a
+# plug-in's worker, a host's message loop, sound paced at real time): twice as many tests as
+# cores keep the cores busy.
+tests_paralleles=$((2 * coeurs))
 
 # configurer <dossier> [options de cmake…]: configures a Release build of the repository in
 # <dossier>, quietly.

@@ -44,8 +44,8 @@ fi
 printf '\n==== JUCE %s build (%s)\n' "$version" "$(date +%T)"
 # Configuring builds JUCE's juceaide with a build of its own: on no more cores than ours.
 export CMAKE_BUILD_PARALLEL_LEVEL="$coeurs"
-configurer "$construction" -DFETCHCONTENT_SOURCE_DIR_JUCE="$arbre" -DNUVEL_WERROR=ON
+configurer "$construction" -DFETCHCONTENT_SOURCE_DIR_JUCE="$arbre" -DNUVEL_WERROR=ON -DNUVEL_HOTE_LEGER=ON
 cmake --build "$construction" -j"$coeurs"
 
 printf '\n==== JUCE %s tests (%s)\n' "$version" "$(date +%T)"
-ctest --test-dir "$construction" --output-on-failure -j"$coeurs" --timeout 900
+ctest --test-dir "$construction" --output-on-failure -j"$tests_paralleles" --timeout 900

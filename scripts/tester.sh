@@ -13,8 +13,10 @@ faire "Installation des dépendances" bash scripts/installer-dependances.sh
 faire "Format des sources" bash scripts/verifier-format.sh
 
 # Our own sources build without a warning: here a warning is an error. The benchmarks are
-# built too (not run), so that none of them can break unnoticed.
-faire "Configuration (Release, avertissements en erreurs)" configurer build/release -DNUVEL_WERROR=ON -DNUVEL_BENCH=ON
+# built too (not run), so that none of them can break unnoticed; as nothing is timed here, the
+# test host is compiled lightly optimised (cmake/JuceHote.cmake).
+faire "Configuration (Release, avertissements en erreurs)" configurer build/release -DNUVEL_WERROR=ON -DNUVEL_BENCH=ON \
+    -DNUVEL_HOTE_LEGER=ON
 construire "Construction" build/release -j"$coeurs"
-faire "Tests" ctest --test-dir build/release --output-on-failure -j"$coeurs" --timeout 900
+faire "Tests" ctest --test-dir build/release --output-on-failure -j"$tests_paralleles" --timeout 900
 grep -E '^[0-9]+% tests passed' "$journal" | tail -n 1 || true
