@@ -57,9 +57,10 @@ construire_asan() {
 # juce_linux_XEmbedComponent.cpp: the test host's code, not the plug-in's); under this
 # stage's allocator that crashes the host. The LV2 editor round runs in the other stages.
 tester_asan() {
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    LSAN_OPTIONS="suppressions=$racine/tests/sanitizers/lsan.supp" \
+    sans_restes env \
+        ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        LSAN_OPTIONS="suppressions=$racine/tests/sanitizers/lsan.supp" \
         ctest --test-dir build/asan --output-on-failure -j"$tests_paralleles" --timeout 900 -LE "sans-sanitizer" \
             -E "BatterieEditeur.*/LV2"
 }
@@ -68,8 +69,9 @@ construire_tsan() {
         cmake --build build/tsan -j"$coeurs" --target "${cibles_tsan[@]}"
 }
 tester_tsan() {
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$racine/tests/sanitizers/tsan.supp" \
-    NUVEL_BATTERIE_ECHELLE=0.25 \
+    sans_restes env \
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$racine/tests/sanitizers/tsan.supp" \
+        NUVEL_BATTERIE_ECHELLE=0.25 \
         ctest --test-dir build/tsan --output-on-failure -j"$tests_paralleles" --timeout 900 -L "concurrence"
 }
 

@@ -26,6 +26,28 @@ configurer() {
     cmake -S "$racine" -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 }
 
+# sans_restes <commande…>: runs the command in a process group of its own, then ends whatever
+# it left running there, and says so. A test host under ThreadSanitizer can leave a child
+# spinning for ever: JUCE starts a helper process as its desktop opens, and the forked child,
+# before it becomes the helper, waits on a lock of the sanitizer's that no thread of it holds
+# any more. Nothing a stage's tests started may outlive them and slow the stages after them.
+sans_restes() {
+    local code=0 groupe restes
+    set -m
+    "$@" &
+    groupe=$!
+    set +m
+    trap 'kill -TERM -- "-$groupe" 2>/dev/null' INT TERM
+    wait "$groupe" || code=$?
+    trap - INT TERM
+    restes=$(pgrep -g "$groupe" | wc -l)
+    if [ "$restes" -gt 0 ]; then
+        echo "$restes processus laissés en marche par « $* », arrêtés" >&2
+        kill -KILL -- "-$groupe" 2>/dev/null || true
+    fi
+    return "$code"
+}
+
 # The README's commands speak one short line per step and the result; what the tools print goes
 # to a log file, shown (its end, generously) only when a step fails.
 #

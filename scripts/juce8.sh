@@ -48,4 +48,4 @@ configurer "$construction" -DFETCHCONTENT_SOURCE_DIR_JUCE="$arbre" -DNUVEL_WERRO
 cmake --build "$construction" -j"$coeurs"
 
 printf '\n==== JUCE %s tests (%s)\n' "$version" "$(date +%T)"
-ctest --test-dir "$construction" --output-on-failure -j"$tests_paralleles" --timeout 900
+sans_restes ctest --test-dir "$construction" --output-on-failure -j"$tests_paralleles" --timeout 900

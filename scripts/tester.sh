@@ -18,5 +18,5 @@ faire "Format des sources" bash scripts/verifier-format.sh
 faire "Configuration (Release, avertissements en erreurs)" configurer build/release -DNUVEL_WERROR=ON -DNUVEL_BENCH=ON \
     -DNUVEL_HOTE_LEGER=ON
 construire "Construction" build/release -j"$coeurs"
-faire "Tests" ctest --test-dir build/release --output-on-failure -j"$tests_paralleles" --timeout 900
+faire "Tests" sans_restes ctest --test-dir build/release --output-on-failure -j"$tests_paralleles" --timeout 900
 grep -E '^[0-9]+% tests passed' "$journal" | tail -n 1 || true
