@@ -40,7 +40,7 @@ sans_restes() {
     trap 'kill -TERM -- "-$groupe" 2>/dev/null' INT TERM
     wait "$groupe" || code=$?
     trap - INT TERM
-    restes=$(pgrep -g "$groupe" | wc -l)
+    restes=$(pgrep -c -g "$groupe" || true)
     if [ "$restes" -gt 0 ]; then
         echo "$restes processus laissés en marche par « $* », arrêtés" >&2
         kill -KILL -- "-$groupe" 2>/dev/null || true
