@@ -13,9 +13,9 @@ target_link_libraries(juce_hote
         juce::juce_audio_formats
     PUBLIC
         nuvel_juce_images)
-#
+
 # A build that times nothing through the host may compile it at -O1 instead of JUCE's
-# recommended -O3, in half the time: NUVEL_HOTE_LEGER (the test scripts' builds, which build
+# recommended -O3, in about half the time: NUVEL_HOTE_LEGER (the test scripts' builds, which build
 # the benchmarks without running them). A build that runs comparaison_lsp keeps it off.
 option(NUVEL_HOTE_LEGER "Compile the test host's JUCE at -O1 (quicker to build; not for timing plug-ins)" OFF)
 if(NUVEL_HOTE_LEGER AND NUVEL_BENCH)

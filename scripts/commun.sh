@@ -27,10 +27,10 @@ configurer() {
 }
 
 # sans_restes <commande…>: runs the command in a process group of its own, then ends whatever
-# it left running there, and says so. A test host under ThreadSanitizer can leave a child
-# spinning for ever: JUCE starts a helper process as its desktop opens, and the forked child,
-# before it becomes the helper, waits on a lock of the sanitizer's that no thread of it holds
-# any more. Nothing a stage's tests started may outlive them and slow the stages after them.
+# it left running there, and says so. A test host under a sanitizer can leave a child spinning
+# for ever: JUCE starts a helper process as its desktop opens, and the forked child, before it
+# becomes the helper, waits on a lock of the sanitizer's that no thread of it holds any more.
+# Nothing a stage's tests started may outlive them and slow the stages after them.
 sans_restes() {
     local code=0 groupe restes
     set -m
