@@ -93,20 +93,40 @@ struct NoyauGenerique
 #endif
         return a * b + c;
     }
-    /** The output of a bell is stored as float before the next bell reads it. */
-    static V arrondir (V y) noexcept
+    /** a × b − c, rounded once. */
+    static V fusionnerMoins (V a, V b, V c) noexcept
     {
-        // One conversion each way, where the generic form splits the widening one in halves
-        // and goes through the stack.
-#if defined(__AVX512F__)
+#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
         if constexpr (W == 4)
-            return _mm512_cvtps_pd (_mm512_cvtpd_ps (y));
+            return _mm512_fmsub_pd (a, b, c);
 #endif
 #if defined(NOYAU_FUSIONNE)
         if constexpr (W == 2)
-            return _mm256_cvtps_pd (_mm256_cvtpd_ps (y));
+            return _mm256_fmsub_pd (a, b, c);
 #endif
-        return __builtin_convertvector(__builtin_convertvector(y, F), V);
+        return a * b - c;
+    }
+    /** The output of a bell is stored as float before the next bell reads it. */
+    static V arrondir (V y) noexcept
+    {
+        if constexpr (fusion)
+        {
+            // The wide kernels round the double's own bits to a float's 24-bit significand:
+            // two integer operations, cheaper than the conversion to float and back on the
+            // processors these kernels run on. Half a unit of the float's last place is added
+            // to the magnitude (a carry moves the exponent up, as rounding does), then the 29
+            // bits a float does not keep are cleared. For every double in the float's normal
+            // range this is the float's value, halfway cases rounding away from 0 rather than
+            // to even (one unit in the last place, within what these kernels may differ by).
+            // Infinities and NaNs stay so. Below the float's normal range a value keeps 24
+            // bits instead of becoming a float subnormal, and beyond the largest float
+            // (3.4e38, 770 dB above full scale) it stays finite where a float would not.
+            using E = long long;
+            const M bits = (M) y; // a vector cast reinterprets the bits
+            return (V) ((bits + (E) 0x10000000) & ~(E) 0x1FFFFFFF);
+        }
+        else
+            return __builtin_convertvector(__builtin_convertvector(y, F), V);
     }
 
     /** Lanes of a group's input: the highest band of `dessous` (the group below, or the
@@ -186,15 +206,14 @@ struct NoyauGenerique
         V bp, lp, y;
         if constexpr (fusion)
         {
-            // The same operations with one rounding per multiply-add. 2 × bp is exact, so the
-            // new memories round exactly as the separate forms would; (bp + bp) − s1 rounds
-            // as a fused 2 × bp − s1 would, and runs on the adders rather than on the
-            // multiply-add units, which bound the bells (five of their seven operations).
+            // The same operations with one rounding per multiply-add. 2 × bp is exact, so a
+            // fused 2 × bp − s1 rounds the new memory exactly as the separate forms do, in one
+            // operation instead of two.
             bp = fusionner (a2, u, a1 * s1);
             lp = fusionner (a3, u, fusionner (a2, s1, s2));
             y = fusionner (m1, bp, x);
-            s1 = (bp + bp) - s1;
-            s2 = (lp + lp) - s2;
+            s1 = fusionnerMoins (V {} + 2.0, bp, s1);
+            s2 = fusionnerMoins (V {} + 2.0, lp, s2);
         }
         else
         {
@@ -311,7 +330,16 @@ struct NoyauGenerique
     /** Steps `debut` to `fin` − 1, all G groups on samples of the call: a loop with no
         bounds to work out, unrolled over the groups, the groups' outputs and coefficients
         kept in local arrays (out of reach of the plan's and memories' stores, so that the
-        compiler keeps in registers what fits). */
+        compiler keeps in registers what fits).
+
+        Each group takes two steps at a time, its memories and coefficients held in registers
+        across both: a vector of two bands has more groups than registers to hold them, so
+        every group's memories go through the cache once per pair of steps rather than once
+        per step. The group below hands up the outputs of its two steps before.
+
+        These steps leave out the chunk-end check of `verifierFinMorceau`: they are for
+        finite samples, and `executer` runs the call again with the checks when a non-finite
+        output shows that they were not. */
     template <int G>
     static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
     {
@@ -325,9 +353,37 @@ struct NoyauGenerique
             coefs[p] = v.coefs[p];
         }
 
-        for (int t = debut; t < fin; ++t)
+        const auto sortir = [&] (int t, V haut) {
+            const int j = t - derniere;
+            plan.sortie[2 * j] = haut[voieSortie];
+            plan.sortie[2 * j + 1] = haut[voieSortie + 1];
+        };
+        int t = debut;
+        for (; t + 1 < fin; t += 2)
         {
-            // Lowest group first, each handing up the output it had one step before.
+            // Lowest group first; `avant` and `pendant` are the outputs the group below had
+            // at steps t − 1 and t.
+            V avant = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
+            V pendant = charger (plan.entree + 2 * (t + 1 + decalageEntree - (W - 1)));
+#pragma GCC unroll 32
+            for (int p = 0; p < G; ++p)
+            {
+                const int b0 = W * p;
+                V s1 = charger (memoires.s1[b0]);
+                V s2 = charger (memoires.s2[b0]);
+                const V premiere = filtrerStable (coefs[p], s1, s2, entreeGroupe (avant, y[p]));
+                const V seconde = filtrerStable (coefs[p], s1, s2, entreeGroupe (pendant, premiere));
+                ranger (memoires.s1[b0], s1);
+                ranger (memoires.s2[b0], s2);
+                avant = y[p];
+                pendant = premiere;
+                y[p] = seconde;
+            }
+            sortir (t, pendant);
+            sortir (t + 1, y[G - 1]);
+        }
+        if (t < fin)
+        {
             V dessous = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
 #pragma GCC unroll 32
             for (int p = 0; p < G; ++p)
@@ -341,10 +397,7 @@ struct NoyauGenerique
                 dessous = y[p];
                 y[p] = sortie;
             }
-            verifierFinMorceau (v, memoires, t);
-            const int j = t - derniere;
-            plan.sortie[2 * j] = y[G - 1][voieSortie];
-            plan.sortie[2 * j + 1] = y[G - 1][voieSortie + 1];
+            sortir (t, y[G - 1]);
         }
 #pragma GCC unroll 32
         for (int p = 0; p < G; ++p)
@@ -396,6 +449,26 @@ struct NoyauGenerique
         }
     }
 
+    /** Whether the call's n output pairs are all finite. A band whose memories are no longer
+        finite gives non-finite outputs from that sample on, and so does every band above it:
+        a call whose outputs are finite had no memories to reset. */
+    static bool sortiesFinies (const PlanCloches& plan, int n) noexcept
+    {
+        M fini = ~M {};
+        int i = 0;
+        for (; i + voies <= 2 * n; i += voies)
+        {
+            const V x = charger (plan.sortie + i);
+            fini &= (x - x) == 0.0;
+        }
+        bool resultat = true;
+        for (int l = 0; l < voies; ++l)
+            resultat = resultat && fini[l] != 0;
+        for (; i < 2 * n; ++i)
+            resultat = resultat && plan.sortie[i] - plan.sortie[i] == 0.0;
+        return resultat;
+    }
+
     static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
         Vague v;
@@ -441,7 +514,19 @@ struct NoyauGenerique
             derouler<true, false> (v, plan, memoires);
         }
         else if (avecMilieu (v))
+        {
+            const MemoiresCloches depart = memoires;
             derouler<false, true> (v, plan, memoires);
+            if (! sortiesFinies (plan, v.n))
+            {
+                // A non-finite sample went through the middle steps, which do not check
+                // chunk ends: the call again, from the same memories, with every check.
+                memoires = depart;
+                for (int p = 0; p < v.nbGroupes; ++p)
+                    v.sorties[p] = V {};
+                derouler<false, false> (v, plan, memoires);
+            }
+        }
         else
             derouler<false, false> (v, plan, memoires);
 
