@@ -408,45 +408,143 @@ struct NoyauGenerique
         group's highest lane reaches sample 0 to the one the lowest band reaches n − 1. */
     static int milieuDebut (const Vague& v) noexcept { return W * v.nbGroupes - 1; }
 
-    /** Whether the steps of `milieu` are worth a loop of their own: a wide kernel, nearly all
-        the bands running (their number fixed at compile time) and at least a chunk of them. */
+    /** Whether the steps of `milieu` can run: nearly all the bands running (their number fixed
+        at compile time) and two steps at least. */
     static bool avecMilieu (const Vague& v) noexcept
     {
-        return W > 1 && (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1)
-               && v.n - milieuDebut (v) >= tailleMorceau;
+        return (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1) && v.n - milieuDebut (v) >= 2;
     }
 
-    template <bool Glissement, bool Milieu>
+    /** Step t: the active groups, highest first (each reads the outputs the group below had one
+        step before), then the chunk-end check and the highest band's output. */
+    template <bool Glissement>
+    static void pas (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    {
+        // Active groups: those with a lane on a sample of the call. A group needs its edges
+        // masked while its first lane has not reached W − 1 or has passed n − 1.
+        const int n = v.n, nbGroupes = v.nbGroupes;
+        const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
+        const int bas = t - W - n + 2;
+        const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
+        for (int p = pHaut; p >= pBas; --p)
+        {
+            const int avance = t - W * p;
+            if (W > 1 && (avance < W - 1 || avance > n - 1))
+                avancer<Glissement, true> (v, plan, memoires, p, t);
+            else
+                avancer<Glissement, false> (v, plan, memoires, p, t);
+        }
+        finirEtape (v, plan, memoires, t);
+    }
+
+    /** Every step of the call, one after the other, with every check. */
+    template <bool Glissement>
     static void derouler (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
-        const int n = v.n, nbGroupes = v.nbGroupes;
-        for (int t = 0; t < n + v.nbBandes - 1; ++t)
+        for (int t = 0; t < v.n + v.nbBandes - 1; ++t)
+            pas<Glissement> (v, plan, memoires, t);
+    }
+
+    /** Steps t and t + 1 where the wave fills or drains, for bands that do not glide: the groups
+        active at either step, lowest first, each taking its two steps with its memories in
+        registers and handing up the outputs of both, as in `milieu`. Lanes before their first
+        sample or past their last keep their memories; what they compute only ever reaches
+        lanes in the same case. No chunk-end check (see `milieu`). */
+    static void paire (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    {
+        const int n = v.n, haut = v.nbGroupes - 1, derniere = v.nbBandes - 1;
+        const int pHaut = (t + 1) / W < haut ? (t + 1) / W : haut;
+        const int bas = t - W - n + 2;
+        const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
+
+        // The outputs the group below pBas had at steps t − 1 and t. A group below pBas no
+        // longer runs at step t: its output at t − 1 is in `v.sorties`, and what it would have
+        // given at t only reaches lanes past their last sample.
+        V avant, pendant;
+        if (pBas == 0)
         {
-            if constexpr (Milieu && W > 1)
-                if (t == milieuDebut (v))
-                {
-                    if (nbGroupes == groupesMax)
-                        milieu<groupesMax> (v, plan, memoires, t, n);
-                    else
-                        milieu<groupesMax - 1> (v, plan, memoires, t, n);
-                    t = n - 1;
-                    continue;
-                }
-            // Active groups: those with a lane on a sample of the call. A group needs its
-            // edges masked while its first lane has not reached W − 1 or has passed n − 1.
-            const int pHaut = t / W < nbGroupes - 1 ? t / W : nbGroupes - 1;
-            const int bas = t - W - n + 2;
-            const int pBas = bas <= 0 ? 0 : (bas + W - 1) / W;
-            for (int p = pHaut; p >= pBas; --p)
-            {
-                const int avance = t - W * p;
-                if (W > 1 && (avance < W - 1 || avance > n - 1))
-                    avancer<Glissement, true> (v, plan, memoires, p, t);
-                else
-                    avancer<Glissement, false> (v, plan, memoires, p, t);
-            }
-            finirEtape (v, plan, memoires, t);
+            avant = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
+            pendant = charger (plan.entree + 2 * (t + 1 + decalageEntree - (W - 1)));
         }
+        else
+            avant = pendant = v.sorties[pBas - 1];
+
+        V premiereHaute {};
+        for (int p = pBas; p <= pHaut; ++p)
+        {
+            const int b0 = W * p, avance = t - b0;
+            V s1 = charger (memoires.s1[b0]);
+            V s2 = charger (memoires.s2[b0]);
+            const CoefsStables& c = v.coefs[p];
+            const V y = v.sorties[p];
+            V premiere, seconde;
+            if (avance >= W - 1 && avance + 1 <= n - 1)
+            {
+                premiere = filtrerStable (c, s1, s2, entreeGroupe (avant, y));
+                seconde = filtrerStable (c, s1, s2, entreeGroupe (pendant, premiere));
+            }
+            else
+            {
+                const V j = (double) avance - v.rangs;
+                V n1 = s1, n2 = s2;
+                premiere = filtrerStable (c, n1, n2, entreeGroupe (avant, y));
+                const M garde0 = (j >= 0.0) & (j < (double) n);
+                s1 = garde0 ? n1 : s1;
+                s2 = garde0 ? n2 : s2;
+                n1 = s1;
+                n2 = s2;
+                seconde = filtrerStable (c, n1, n2, entreeGroupe (pendant, premiere));
+                const M garde1 = (j >= -1.0) & (j < (double) (n - 1));
+                s1 = garde1 ? n1 : s1;
+                s2 = garde1 ? n2 : s2;
+            }
+            ranger (memoires.s1[b0], s1);
+            ranger (memoires.s2[b0], s2);
+            avant = y;
+            pendant = premiere;
+            v.sorties[p] = seconde;
+            if (p == haut)
+                premiereHaute = premiere;
+        }
+
+        const int voie = 2 * (derniere % W);
+        for (int k = 0; k < 2; ++k)
+        {
+            const int j = t + k - derniere;
+            if (j >= 0 && j < n)
+            {
+                const V& sortie = k == 0 ? premiereHaute : v.sorties[haut];
+                plan.sortie[2 * j] = sortie[voie];
+                plan.sortie[2 * j + 1] = sortie[voie + 1];
+            }
+        }
+    }
+
+    /** Every step of a call in which no band glides, two at a time, the middle ones (when
+        `avecMilieu`) through `milieu`. Only for the wide kernels, and without the chunk-end
+        checks: `executer` runs the call again through `derouler` when an output is not finite. */
+    static void deroulerParDeux (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    {
+        const int fin = v.n + v.nbBandes - 1;
+        const bool avecLeMilieu = avecMilieu (v);
+        const int debutMilieu = avecLeMilieu ? milieuDebut (v) : fin;
+        const auto jusqua = [&] (int& t, int limite) {
+            for (; t + 1 < limite; t += 2)
+                paire (v, plan, memoires, t);
+            if (t < limite)
+                pas<false> (v, plan, memoires, t++);
+        };
+        int t = 0;
+        jusqua (t, debutMilieu);
+        if (avecLeMilieu)
+        {
+            if (v.nbGroupes == groupesMax)
+                milieu<groupesMax> (v, plan, memoires, t, v.n);
+            else
+                milieu<groupesMax - 1> (v, plan, memoires, t, v.n);
+            t = v.n;
+        }
+        jusqua (t, fin);
     }
 
     /** Whether the call's n output pairs are all finite. A band whose memories are no longer
@@ -511,24 +609,24 @@ struct NoyauGenerique
             }
             for (int b = 0; b < v.nbBandes; ++b)
                 v.glisse[b / W] = v.glisse[b / W] || plan.changeBande[b];
-            derouler<true, false> (v, plan, memoires);
+            derouler<true> (v, plan, memoires);
         }
-        else if (avecMilieu (v))
+        else if constexpr (fusion)
         {
             const MemoiresCloches depart = memoires;
-            derouler<false, true> (v, plan, memoires);
+            deroulerParDeux (v, plan, memoires);
             if (! sortiesFinies (plan, v.n))
             {
-                // A non-finite sample went through the middle steps, which do not check
-                // chunk ends: the call again, from the same memories, with every check.
+                // A non-finite sample went through steps that do not check chunk ends: the
+                // call again, from the same memories, with every check.
                 memoires = depart;
                 for (int p = 0; p < v.nbGroupes; ++p)
                     v.sorties[p] = V {};
-                derouler<false, false> (v, plan, memoires);
+                derouler<false> (v, plan, memoires);
             }
         }
         else
-            derouler<false, false> (v, plan, memoires);
+            derouler<false> (v, plan, memoires);
 
         for (int p = 0; p < v.nbGroupes; ++p)
         {
