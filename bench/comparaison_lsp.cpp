@@ -2,11 +2,13 @@
 // state, against LSP's "Parametric Equalizer x32 Stereo" set to the same filtering work
 // (29 bells at the same third-octave centres, Q 3, non-zero gains). Both are loaded through
 // JUCE's own plug-in hosting and time the same 60 s of stereo 48 kHz noise at blocks of 32,
-// 64, 256 and 1024 samples, in place, with no copy around the calls. Each measurement is
-// repeated, the plug-ins alternating so that all see the same machine, and taking turns at
-// each place in a pass; the fastest pass and the median pass are reported, on three clocks:
-// the processing thread's processor time, the whole process's processor time (every thread of
-// the process, the plug-ins' own and the framework's, during the pass), and the wall clock.
+// 64, 256 and 1024 samples, in place, with no copy around the calls, on a processing thread
+// while the main thread runs JUCE's message loop, as in a host. Each measurement is repeated,
+// the plug-ins alternating so that all see the same machine, and taking turns at each place
+// in a pass; the fastest pass and the median pass are reported, on three clocks: the
+// processing thread's processor time, the whole process's processor time (every thread of the
+// process, the plug-ins' own, the framework's and the message loop, during the pass), and the
+// wall clock.
 //
 //     comparaison_lsp [passes [folder of another Nuvel.lv2]]
 //
@@ -22,6 +24,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <time.h>
 
@@ -173,6 +177,26 @@ Mesure traiter (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& s
     return m;
 }
 
+/** `traiter` on a thread of its own, while this thread runs JUCE's message loop as a host's
+    message thread does. JUCE's hosting passes what a plug-in sends out after each block (the
+    LV2 wrapper of JUCE sends the bypass parameter's value every block) to a buffer that its
+    message loop empties sixty times a second: with no loop running, that buffer only grows,
+    and its reallocations and fresh pages fell on the processing thread, in some passes and
+    not others. */
+Mesure passeMesuree (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal, int bloc)
+{
+    Mesure m;
+    std::atomic<bool> fini { false };
+    std::thread traitement ([&] {
+        m = traiter (instance, signal, bloc);
+        fini = true;
+    });
+    while (! fini)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    traitement.join();
+    return m;
+}
+
 /** Largest difference between two buffers, to show that a plug-in really filters. */
 float ecart (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
@@ -271,15 +295,14 @@ int main (int argc, char** argv)
             if (c.instance == nullptr)
                 return 1;
 
-        // Each pass starts with the next candidate: the last one in a pass was seen to come out
-        // slower, whichever it was (two copies of one build differed by as much), so the
-        // candidates take turns at every place.
+        // Each pass starts with the next candidate, so that the candidates take turns at every
+        // place.
         for (int passe = 0; passe < passes; ++passe)
             for (size_t rang = 0; rang < candidats.size(); ++rang)
             {
                 auto& c = candidats[(rang + (size_t) passe) % candidats.size()];
                 signal.makeCopyOf (original);
-                c.serie.ajouter (traiter (*c.instance, signal, bloc));
+                c.serie.ajouter (passeMesuree (*c.instance, signal, bloc));
                 c.ecart = ecart (signal, original);
             }
 
