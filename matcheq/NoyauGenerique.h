@@ -327,10 +327,10 @@ struct NoyauGenerique
         etape<Glissement, Bords> (v, plan, memoires, p, t, x, v.sorties[p]);
     }
 
-    /** Steps `debut` to `fin` − 1, all G groups on samples of the call: a loop with no
-        bounds to work out, unrolled over the groups, the groups' outputs and coefficients
-        kept in local arrays (out of reach of the plan's and memories' stores, so that the
-        compiler keeps in registers what fits).
+    /** Steps `debut` to `fin` − 1 (an even number of them), all G groups on samples of the
+        call: a loop with no bounds to work out, unrolled over the groups, the groups' outputs
+        and coefficients kept in local arrays (out of reach of the plan's and memories' stores,
+        so that the compiler keeps in registers what fits).
 
         Each group takes two steps at a time, its memories and coefficients held in registers
         across both: a vector of two bands has more groups than registers to hold them, so
@@ -358,8 +358,7 @@ struct NoyauGenerique
             plan.sortie[2 * j] = haut[voieSortie];
             plan.sortie[2 * j + 1] = haut[voieSortie + 1];
         };
-        int t = debut;
-        for (; t + 1 < fin; t += 2)
+        for (int t = debut; t < fin; t += 2)
         {
             // Lowest group first; `avant` and `pendant` are the outputs the group below had
             // at steps t − 1 and t.
@@ -381,23 +380,6 @@ struct NoyauGenerique
             }
             sortir (t, pendant);
             sortir (t + 1, y[G - 1]);
-        }
-        if (t < fin)
-        {
-            V dessous = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
-#pragma GCC unroll 32
-            for (int p = 0; p < G; ++p)
-            {
-                const int b0 = W * p;
-                V s1 = charger (memoires.s1[b0]);
-                V s2 = charger (memoires.s2[b0]);
-                const V sortie = filtrerStable (coefs[p], s1, s2, entreeGroupe (dessous, y[p]));
-                ranger (memoires.s1[b0], s1);
-                ranger (memoires.s2[b0], s2);
-                dessous = y[p];
-                y[p] = sortie;
-            }
-            sortir (t, y[G - 1]);
         }
 #pragma GCC unroll 32
         for (int p = 0; p < G; ++p)
@@ -538,11 +520,12 @@ struct NoyauGenerique
         jusqua (t, debutMilieu);
         if (avecLeMilieu)
         {
+            const int finMilieu = t + ((v.n - t) & ~1);
             if (v.nbGroupes == groupesMax)
-                milieu<groupesMax> (v, plan, memoires, t, v.n);
+                milieu<groupesMax> (v, plan, memoires, t, finMilieu);
             else
-                milieu<groupesMax - 1> (v, plan, memoires, t, v.n);
-            t = v.n;
+                milieu<groupesMax - 1> (v, plan, memoires, t, finMilieu);
+            t = finMilieu;
         }
         jusqua (t, fin);
     }
