@@ -38,6 +38,12 @@ if(TARGET Nuvel_LV2)
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/EchelleLv2.cmake
         COMMENT "Scale points of the LV2 enumerations in their parameters' ranges"
         VERBATIM)
+    # Then the rest of what the LV2 schemas reject in JUCE's Turtle.
+    add_custom_command(TARGET Nuvel_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:Nuvel_LV2>" "-DURI=${NUVEL_LV2_URI}"
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/TurtleLv2.cmake
+        COMMENT "LV2 Turtle in line with the LV2 schemas"
+        VERBATIM)
 endif()
 
 # Each source folder lists its own files.
@@ -75,7 +81,8 @@ target_link_libraries(Nuvel
 if(NUVEL_SANITIZE STREQUAL "address" OR NUVEL_FUZZ)
     get_target_property(instrumentation Nuvel COMPILE_OPTIONS)
     get_target_property(instrumentees Nuvel SOURCES)
-    set_property(TARGET Nuvel PROPERTY COMPILE_OPTIONS "")
+    # (The hardening flags are the Release build's too: every source keeps them.)
+    set_property(TARGET Nuvel PROPERTY COMPILE_OPTIONS ${NUVEL_DURCISSEMENT_COMPILATION})
     if(NUVEL_FUZZ)
         target_compile_options(Nuvel PRIVATE ${NUVEL_OPTIONS_LEGERES})
         foreach(module juce_core juce_data_structures juce_audio_processors juce_audio_processors_headless)

@@ -128,7 +128,7 @@ void MatchEditor::Contenu::tic()
     const float compensation = moteur.compensation();
 
     const auto& inst = vue.instantane;
-    vue.bypass = processeur.parametres.getRawParameterValue (ids::bypass)->load() > 0.5f;
+    vue.bypass = processeur.sonContourne();
     vue.courbePrete = inst.cloches.nbBandes > 0 && inst.appris.appris;
 
     // The curves cost a few thousand bell evaluations: only when something they show moved.

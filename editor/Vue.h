@@ -15,7 +15,7 @@ struct Vue
     float facteur = 0.0f;           ///< Amount factor the audio path uses now (1 = 100 %, 0 in bypass)
     float compensationDb = 0.0f;    ///< loudness compensation the audio path applies now (dB)
     float fondu = 1.0f;             ///< eased progress of a new curve's cross-fade, 1 when none runs
-    bool bypass = false;            ///< the "bypass" parameter is on
+    bool bypass = false;            ///< the sound goes through untouched (the switch or the host's bypass)
     bool courbePrete = false;       ///< a profile was learned and the bell design has bands
 
     std::array<float, matcheq::nbPoints> reponse61 {};   ///< correction at the grid points, current Amount (dB)

@@ -41,12 +41,19 @@ void MatchProcessor::releaseResources() {}
 
 void MatchProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    bypassHote.store (false, std::memory_order_relaxed);
     traiterBloc (buffer, valeurBypass->load (std::memory_order_relaxed) > 0.5f);
 }
 
 void MatchProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    bypassHote.store (true, std::memory_order_relaxed);
     traiterBloc (buffer, true);
+}
+
+bool MatchProcessor::sonContourne() const noexcept
+{
+    return bypassHote.load (std::memory_order_relaxed) || valeurBypass->load (std::memory_order_relaxed) > 0.5f;
 }
 
 void MatchProcessor::traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass) noexcept
@@ -81,7 +88,18 @@ void MatchProcessor::reset()
     moteur.reinitialiserFiltres();
 }
 
-juce::AudioProcessorParameter* MatchProcessor::getBypassParameter() const { return parametreBypass; }
+juce::AudioProcessorParameter* MatchProcessor::getBypassParameter() const
+{
+    // The LV2 wrapper overwrites the parameter it is given here from its "enabled" port before
+    // every block, and sends the value back to the host each time: the editor's switch, or a
+    // host setting the parameter by its URI, would be undone at the next block. Given none, it
+    // calls processBlockBypassed while the host disables the plug-in, and the "bypass"
+    // parameter stays the plug-in's own, like the others.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+
+    return parametreBypass;
+}
 
 bool MatchProcessor::hasEditor() const { return true; }
 int MatchProcessor::getNumPrograms() { return 1; }

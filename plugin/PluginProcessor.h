@@ -50,6 +50,10 @@ public:
         bypass asks for it. */
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass) noexcept;
 
+    /** True while the sound goes through untouched: the "bypass" parameter is on, or the host's
+        own bypass was in force at the last block. Any thread. */
+    [[nodiscard]] bool sonContourne() const noexcept;
+
 private:
     // Declared first: held while the members below are built and again while they are
     // destroyed, when the host does either off the message thread.
@@ -65,6 +69,8 @@ private:
     std::atomic<float>* valeurAmount = nullptr;
     std::atomic<float>* valeurBypass = nullptr;
     juce::RangedAudioParameter* parametreBypass = nullptr;
+    /** The last block came through processBlockBypassed (the host's bypass, for the editor). */
+    std::atomic<bool> bypassHote { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchProcessor)
 };

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The full battery, what CI runs: the test command (Release, every test), then
-#   1. AddressSanitizer + UndefinedBehaviorSanitizer: engine, processor, editor, real-time,
+#   1. pluginval at strictness 10 on the Release VST3 and LV2 the test command built, editors
+#      included, under a virtual display (scripts/pluginval.sh);
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer: engine, processor, editor, real-time,
 #      nuvel and host tests, our code in the VST3 and LV2 instrumented too (JUCE's modules in
 #      them keep the Release build's flags, and come from the compiler cache);
-#   2. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
-#   3. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
-#   4. the engine and its tests built for 64-bit ARM and run under qemu;
-#   5. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
+#   3. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
+#   4. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
+#   5. the engine and its tests built for 64-bit ARM and run under qemu;
+#   6. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
@@ -77,6 +79,7 @@ tester_tsan() {
 
 debut=$SECONDS
 etape "Test command (Release build and every test)" script scripts/tester.sh
+etape "pluginval (VST3 and LV2, strictness 10)" script scripts/pluginval.sh
 # A stage's tests run only on what its build just made.
 etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitizer + UBSan tests" tester_asan
 etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan

@@ -13,12 +13,14 @@ paquets=(
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
   lilv-utils sox xvfb x11-utils imagemagick fonts-dejavu-core
+  # the LV2 bundle hosted through lilv and checked against the LV2 schemas
+  liblilv-dev lv2-dev sordi
   clang libclang-rt-14-dev clang-format-14
   # the engine built for 64-bit ARM and tested under qemu (scripts/arm64-moteur.sh);
   # GoogleTest is built there from Debian's sources
   g++-aarch64-linux-gnu qemu-user googletest libebur128-dev:arm64
   # the Debian package and its checks (scripts/paquet.sh, tests/paquet)
-  dpkg-dev lintian desktop-file-utils man-db groff-base
+  dpkg-dev lintian desktop-file-utils man-db groff-base devscripts
   # benchmarks against peers
   lsp-plugins-lv2 hyperfine
 )

@@ -73,6 +73,29 @@ juce::AudioProcessorParameter* parametre (juce::AudioPluginInstance& instance, c
     return nullptr;
 }
 
+namespace
+{
+juce::AudioProcessorParameter* parIdentifiant (juce::AudioPluginInstance& instance, const juce::String& id)
+{
+    for (auto* p : instance.getParameters())
+        if (auto* h = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); h != nullptr && h->getParameterID() == id)
+            return p;
+    return nullptr;
+}
+} // namespace
+
+juce::AudioProcessorParameter* bypassDuGreffon (juce::AudioPluginInstance& instance)
+{
+    if (auto* p = parIdentifiant (instance, "des:" NUVEL_LV2_URI ":bypass"))
+        return p;
+    return parametre (instance, "Bypass");
+}
+
+juce::AudioProcessorParameter* bypassDeLHote (juce::AudioPluginInstance& instance)
+{
+    return parIdentifiant (instance, "sym:enabled");
+}
+
 void regler (juce::AudioPluginInstance& instance, const juce::String& nom, float valeurPlaine)
 {
     auto* p = parametre (instance, nom);

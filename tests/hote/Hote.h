@@ -23,6 +23,15 @@ std::unique_ptr<juce::AudioPluginInstance> charger (Format, double frequence = 4
 /** The hosted parameter whose name is `nom` ("Amount", "Famille"…), or null. */
 juce::AudioProcessorParameter* parametre (juce::AudioPluginInstance&, const juce::String& nom);
 
+/** The plug-in's own "bypass" parameter, the one its editor's switch sets. An LV2 host also
+    lists its "enabled" port as a parameter named "Bypass" (see `bypassDeLHote`): this one is
+    found by its ID there, not by its name. */
+juce::AudioProcessorParameter* bypassDuGreffon (juce::AudioPluginInstance&);
+
+/** The LV2 host's own bypass, its "enabled" port as JUCE's hosting lists it (1 bypasses), or
+    null for a format without one. */
+juce::AudioProcessorParameter* bypassDeLHote (juce::AudioPluginInstance&);
+
 /** Sets a hosted parameter from its plain value, as a host's automation would. */
 void regler (juce::AudioPluginInstance&, const juce::String& nom, float valeurPlaine);
 

@@ -148,22 +148,25 @@ TEST_P (BatterieClics, BypassAmountEtReleveSansClic)
         }
     }
 
-    // Bypass toggles, by the parameter and by the host; once the 30 ms glide is over (plus a
-    // chunk, and a block for an LV2 parameter that arrives with the next block), the output is
-    // the input bit for bit.
+    // Bypass toggles, by the plug-in's own parameter (its editor's switch) and by the host;
+    // once the 30 ms glide is over (plus a chunk, and a block for an LV2 parameter that arrives
+    // with the next block), the output is the input bit for bit. An LV2 host bypasses through
+    // its "enabled" port (JUCE's LV2 hosting runs the plug-in as usual in processBlockBypassed).
+    auto* interrupteur = hote::bypassDuGreffon (*instance);
+    auto* portEnabled = hote::bypassDeLHote (*instance);
+    ASSERT_NE (interrupteur, nullptr);
+    ASSERT_EQ (portEnabled != nullptr, lv2);
     for (int k = 0; k < 3; ++k)
     {
-        hote::regler (*instance, "Bypass", 1.0f);
+        interrupteur->setValueNotifyingHost (1.0f);
         EXPECT_EQ (tenir (*instance, sinus, ecoute, 0.25, 0.06).ecarts, 0) << "bypass, toggle " << k;
-        hote::regler (*instance, "Bypass", 0.0f);
+        interrupteur->setValueNotifyingHost (0.0f);
         noter (tenir (*instance, sinus, ecoute, 0.25));
-        // A hosted LV2 plug-in's processBlockBypassed runs the plug-in as usual: the host
-        // bypasses it through its "enabled" port, which is the Bypass parameter above.
-        const auto hote = tenir (*instance, sinus, ecoute, 0.25, lv2 ? -1.0 : 0.06, true);
-        if (! lv2)
-        {
-            EXPECT_EQ (hote.ecarts, 0) << "host bypass, toggle " << k;
-        }
+        if (lv2)
+            portEnabled->setValueNotifyingHost (1.0f);
+        EXPECT_EQ (tenir (*instance, sinus, ecoute, 0.25, 0.06, ! lv2).ecarts, 0) << "host bypass, toggle " << k;
+        if (lv2)
+            portEnabled->setValueNotifyingHost (0.0f);
         noter (tenir (*instance, sinus, ecoute, 0.25));
     }
 
@@ -210,9 +213,9 @@ TEST_P (BatterieClics, BypassExactDansToutesLesTaillesDeBloc)
         // The glide (30 ms), a chunk, and for LV2 the block that carries the parameter.
         const double apres = 0.03 + (32.0 + 2.0 * (taille > 0 ? taille : tailleMax)) / frequence;
         Ecoute ecoute;
-        hote::regler (*instance, "Bypass", 1.0f);
+        hote::bypassDuGreffon (*instance)->setValueNotifyingHost (1.0f);
         EXPECT_EQ (tenir (*instance, sinus, ecoute, apres + 0.1, apres, false, taille).ecarts, 0) << "blocks of " << taille;
-        hote::regler (*instance, "Bypass", 0.0f);
+        hote::bypassDuGreffon (*instance)->setValueNotifyingHost (0.0f);
         EXPECT_GT (tenir (*instance, sinus, ecoute, 0.15, 0.0, false, taille).ecarts, 0) << "blocks of " << taille << ": no correction";
     }
 }

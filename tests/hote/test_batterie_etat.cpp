@@ -32,21 +32,16 @@ std::map<juce::String, double> valeurs (const juce::XmlElement& nuvel)
     return v;
 }
 
-/** The PARAM values a state gives back. An LV2 host keeps the bypass in its own "enabled"
-    port, saved beside the plug-in's state and restored into the port, which drives the
-    plug-in's bypass on every block: there the port's value is the one that comes back. */
-std::map<juce::String, double> valeursRendues (const juce::MemoryBlock& etatHote, const juce::XmlElement& nuvel)
+/** Whether an LV2 host's state has its "enabled" port at 0: the host's own bypass, saved beside
+    the plug-in's state and restored into the port, apart from the plug-in's "bypass". */
+bool bypassDeLHote (const juce::MemoryBlock& etatHote)
 {
-    auto v = valeurs (nuvel);
     const auto texte = etatHote.toString();
     const auto port = texte.indexOf ("lv2:symbol \"enabled\"");
-    if (port >= 0)
-    {
-        const auto valeur = texte.indexOf (port, "pset:value");
-        if (valeur >= 0)
-            v["bypass"] = texte.substring (valeur + 10).trimStart().getDoubleValue() > 0.5 ? 0.0 : 1.0;
-    }
-    return v;
+    if (port < 0)
+        return false;
+    const auto valeur = texte.indexOf (port, "pset:value");
+    return valeur >= 0 && texte.substring (valeur + 10).trimStart().getDoubleValue() <= 0.5;
 }
 
 /** Whether a saved profile was designed for the settings the saved parameters ask for. */
@@ -88,10 +83,11 @@ Recharge recharger (Format format, const juce::MemoryBlock& etatHote)
     Conduite conduite;
     conduite.pause = 512;
     const auto attendu = etatNuvel (etatHote);
-    const auto v = attendu != nullptr ? valeursRendues (etatHote, *attendu) : std::map<juce::String, double> {};
+    const auto v = attendu != nullptr ? valeurs (*attendu) : std::map<juce::String, double> {};
     const bool appris = attendu != nullptr && attendu->getChildByName ("APPRIS") != nullptr
                         && attendu->getChildByName ("APPRIS")->getBoolAttribute ("appris");
-    const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0;
+    const bool audible = appris && v.count ("bypass") != 0 && v.at ("bypass") < 0.5 && v.at ("amount") >= 1.0
+                         && ! bypassDeLHote (etatHote);
     const auto* apprisAttendu = attendu != nullptr ? attendu->getChildByName ("APPRIS") : nullptr;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (300);
     do
@@ -179,7 +175,7 @@ TEST_P (BatterieEtat, SauveEnJouantEtChaqueEtatSeRecharge)
         ASSERT_NE (sauve, nullptr);
         const auto* apprisSauve = sauve->getChildByName ("APPRIS");
         ASSERT_NE (apprisSauve, nullptr);
-        const auto parametresSauves = valeursRendues (etats[i], *sauve);
+        const auto parametresSauves = valeurs (*sauve);
         ASSERT_EQ (parametresSauves.size(), 5u) << sauve->toString();
 
         // A fresh instance takes the state: the parameters as saved, the profile as saved. When

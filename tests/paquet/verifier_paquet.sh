@@ -89,6 +89,15 @@ while IFS= read -r -d '' f; do
     readelf -S "$f" | grep -q '\.symtab' && echec "non strippé : ${f#"$racine"}"
 done < <(find "$racine" -type f -print0)
 
+# Hardened as Debian hardens its own packages: stack protector, fortified C library calls, full
+# RELRO with immediate binding, position-independent programs (hardening-check, devscripts).
+# Control-flow protection is not part of Debian 12's hardening (its toolchain's start files lack
+# it, so no binary built here shows it, even compiled with -fcf-protection): not required.
+for f in usr/bin/nuvel usr/bin/nuvel-autonome usr/lib/lv2/Nuvel.lv2/libNuvel.so \
+         "usr/lib/vst3/Nuvel.vst3/Contents/$(uname -m)-linux/Nuvel.so"; do
+    hardening-check --nocfprotection "$racine/$f" || echec "durcissement de /$f"
+done
+
 # The version reaches the LV2 metadata (LV2 carries minor and micro only), nuvel, the
 # Debian changelog and the manual pages; the VST3's is checked by the host test below.
 IFS=. read -r _ mineure micro <<<"$version"

@@ -105,6 +105,34 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
     }
 }
 
+// The status line says BYPASS whoever bypasses: the switch, or a host that calls the bypassed
+// entry point (an LV2 host through its "enabled" port) with the switch left off.
+TEST_F (Textes, BypassDeLHoteAnnonceCommeCeluiDuBouton)
+{
+    processeur.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processeur.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> tampon (2, 256);
+    juce::MidiBuffer midi;
+    const auto annonce = [&] {
+        tampon.clear();
+        contenu.tic();
+        contenu.textes();
+        return contenu.texteEtat == u8 ("BYPASS · le son d'origine, même volume");
+    };
+
+    processeur.processBlockBypassed (tampon, midi);
+    EXPECT_TRUE (annonce()) << "host bypass";
+    processeur.processBlock (tampon, midi);
+    EXPECT_FALSE (annonce()) << "host bypass released";
+
+    auto* bypass = processeur.parametres.getParameter (ids::bypass);
+    bypass->setValueNotifyingHost (1.0f);
+    processeur.processBlock (tampon, midi);
+    EXPECT_TRUE (annonce()) << "switch";
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (annonce()) << "switch released";
+}
+
 TEST_F (Textes, CouleurPriseDansLaPaletteCourante)
 {
     paletteActuelle = &CLAIR;
