@@ -19,6 +19,8 @@ paquets=(
   # the engine built for 64-bit ARM and tested under qemu (scripts/arm64-moteur.sh);
   # GoogleTest is built there from Debian's sources
   g++-aarch64-linux-gnu qemu-user googletest libebur128-dev:arm64
+  # pluginval, built from its sources for the battery (scripts/pluginval.sh): its LADSPA hosting
+  ladspa-sdk
   # the Debian package and its checks (scripts/paquet.sh, tests/paquet)
   dpkg-dev lintian desktop-file-utils man-db groff-base devscripts
   # benchmarks against peers

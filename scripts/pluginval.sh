@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 archive="${PLUGINVAL_TARBALL:-$racine/../shared/pluginval/pluginval-1.0.3.tar.gz}"
 dossier="$racine/build/pluginval"
 sources="$dossier/sources"
-programme="$dossier/construction/pluginval_artefacts/Release/pluginval"
+programme="$dossier/construction/pluginval/pluginval_artefacts/Release/pluginval"
 [ -f "$archive" ] || { echo "pluginval.sh: no pluginval tarball at $archive" >&2; exit 1; }
 
 if [ ! -f "$sources/.extrait" ]; then
