@@ -13,6 +13,11 @@
 #   none of these                              clap-juce-extensions is downloaded at the
 #                                              commit below; clap-info is left out (with its test)
 
+# Linux only for now: the wrapper's macOS bundle and Windows module are not built or tested here.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
 set(NUVEL_CLAP_ID "audio.bramlet.nuvel")
 set(NUVEL_CLAP_JUCE_EXTENSIONS_COMMIT 51a9359315298de632cf44e9d7524940868441e6)
 
@@ -101,7 +106,8 @@ foreach(propriete LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
 endforeach()
 target_link_libraries(Nuvel_CLAP PRIVATE clap_juce_extensions)
 
-# clap-info, for the tests: its own project, built apart with its own flags.
+# clap-info, for the tests: its own project, built apart with its own flags, in `all` (the
+# sanitizer builds, which build only what their tests run, leave it and its test out).
 if(NUVEL_TESTS)
     set(nuvel_clap_info "${NUVEL_CLAP_INFO_DIR}")
     nuvel_extraire_clap(clap-info nuvel_clap_info)
