@@ -83,7 +83,7 @@ const juce::AudioBuffer<float>& piste()
 
 /** The blocks of a render (sizes from 1 to 4096) and the parameter changes at their starts:
     Amount 100 % from the start, then, once the correction is in force, brown noise as the
-    target, the free slope at −4.5 and Amount 150 %. */
+    target, the free slope at −4.5 and Amount 150 %; the Bypass parameter on from 40 s to 42 s. */
 struct Bloc
 {
     int debut, taille;
@@ -102,6 +102,8 @@ std::vector<Bloc> blocs()
         { 34.0, { 0, idDe ("Cible"), 3.0 } },
         { 34.0, { 0, idDe ("Pente"), -4.5 } },
         { 38.0, { 0, idDe ("Amount"), 150.0 } },
+        { 40.0, { 0, idDe ("Bypass"), 1.0 } },
+        { 42.0, { 0, idDe ("Bypass"), 0.0 } },
     };
     size_t suivant = 0;
     for (int debut = 0; debut < n;)
@@ -338,6 +340,11 @@ TEST (Clap, HorsLigneCommeLeVst3EtBitPourBit)
     EXPECT_EQ (ecartClap, 0.0f);
     EXPECT_LE (ecartVst3, 1e-6f);
     EXPECT_GT (ecartMax (premier.sortie, piste()), 0.01f) << "no correction in force";
+    // The Bypass parameter: after its 30 ms glide (from the first block at or after 40 s, at
+    // most 4096 samples later), the untouched track.
+    for (int c = 0; c < 2; ++c)
+        for (int i = (int) (40.2 * frequence); i < (int) (42.0 * frequence); ++i)
+            ASSERT_EQ (premier.sortie.getSample (c, i), piste().getSample (c, i)) << "bypassed, sample " << i;
 
     // The same state: parameters and learned profile.
     EXPECT_EQ (premier.etat->toString(), vst3.etat->toString());
