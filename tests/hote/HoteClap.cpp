@@ -113,7 +113,7 @@ const clap_input_events_t* entrees (Evenements& e)
 
 const clap_output_events_t sortiesIgnorees { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
 
-void remplirEvenements (Evenements& e, const std::vector<Changement>& changements)
+void remplirEvenements (Evenements& e, const std::vector<Changement>& changements, const std::map<clap_id, void*>& cookies)
 {
     e.nombre = 0;
     for (const auto& c : changements)
@@ -127,6 +127,9 @@ void remplirEvenements (Evenements& e, const std::vector<Changement>& changement
         ev.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
         ev.header.type = CLAP_EVENT_PARAM_VALUE;
         ev.param_id = c.id;
+        // The cookie the plug-in gave with the parameter's description, as hosts pass it.
+        const auto cookie = cookies.find (c.id);
+        ev.cookie = cookie != cookies.end() ? cookie->second : nullptr;
         ev.note_id = -1;
         ev.port_index = -1;
         ev.channel = -1;
@@ -211,6 +214,13 @@ Instance::Instance() : principal (std::this_thread::get_id())
         greffon->destroy (greffon);
         greffon = nullptr;
     }
+    if (const auto* p = greffon != nullptr ? extension<clap_plugin_params_t> (CLAP_EXT_PARAMS) : nullptr)
+        for (std::uint32_t i = 0; i < p->count (greffon); ++i)
+        {
+            clap_param_info_t info {};
+            if (p->get_info (greffon, i, &info))
+                cookies[info.id] = info.cookie;
+        }
 }
 
 Instance::~Instance()
@@ -248,7 +258,7 @@ bool Instance::traiter (float* gauche, float* droite, std::uint32_t n, const std
     thread_local float sortieG[8192], sortieD[8192];
     if (n > std::size (sortieG))
         return false;
-    remplirEvenements (evenements, changements);
+    remplirEvenements (evenements, changements, cookies);
 
     float* canauxEntree[2] = { gauche, droite };
     float* canauxSortie[2] = { sortieG, sortieD };
@@ -340,7 +350,7 @@ double Instance::depuisTexte (clap_id id, const std::string& t)
 void Instance::vider (const std::vector<Changement>& changements)
 {
     Evenements evenements;
-    remplirEvenements (evenements, changements);
+    remplirEvenements (evenements, changements, cookies);
     const auto* p = extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
     if (p != nullptr)
         p->flush (greffon, entrees (evenements), &sortiesIgnorees);

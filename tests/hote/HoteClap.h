@@ -116,6 +116,7 @@ private:
     std::atomic<std::thread::id> audio {};
     std::int64_t temps = 0;
     bool actif = false;
+    std::map<clap_id, void*> cookies; ///< each parameter's, from its description
 
     mutable std::mutex verrou;
     std::vector<std::string> malPlaces;

@@ -9,9 +9,31 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+namespace
+{
+bool attendreFenetreFille (hoteclap::Instance& instance, Display* affichage, Window fenetre)
+{
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    do
+    {
+        XSync (affichage, False);
+        Window racine = 0, parent = 0, *enfants = nullptr;
+        unsigned int nombre = 0;
+        const bool lu = XQueryTree (affichage, fenetre, &racine, &parent, &enfants, &nombre) != 0;
+        if (enfants != nullptr)
+            XFree (enfants);
+        if (lu && nombre > 0)
+            return true;
+        instance.pomper (50);
+    } while (std::chrono::steady_clock::now() < fin);
+    return false;
+}
+} // namespace
 
 TEST (ClapEditeur, OuvertEtFermeDansLaFenetreDeLHote)
 {
@@ -77,13 +99,9 @@ TEST (ClapEditeur, OuvertEtFermeDansLaFenetreDeLHote)
         // and message queue are polled there).
         instance.pomper (cycle == 2 ? 1500 : 400);
         EXPECT_FALSE (instance.minuteries.empty()) << "the plug-in's event loop has no timer";
-        // The editor's window sits inside the host's.
-        Window racine = 0, parentTrouve = 0, *enfants = nullptr;
-        unsigned int nombre = 0;
-        ASSERT_NE (XQueryTree (affichage, fenetre, &racine, &parentTrouve, &enfants, &nombre), 0);
-        EXPECT_GE (nombre, 1u) << "no window of the plug-in inside the host's";
-        if (enfants != nullptr)
-            XFree (enfants);
+        // The editor's window comes inside the host's (the plug-in talks to the X server on a
+        // connection of its own, flushed from its event loop: waited for, 10 s at most).
+        EXPECT_TRUE (attendreFenetreFille (instance, affichage, fenetre)) << "no window of the plug-in inside the host's";
         // (The wrapper has nothing to hide a window with: it answers false, and the host
         // destroys the editor.)
         gui->hide (instance.plugin());
