@@ -1,9 +1,10 @@
 # `cmake --install` puts the plug-in where Linux hosts look for it.
 #
 #   cmake --install build/release                       for the current user:
-#       ~/.vst3/Nuvel.vst3   ~/.lv2/Nuvel.lv2   ~/.local/bin/Nuvel (Standalone) and ~/.local/bin/nuvel
+#       ~/.vst3/Nuvel.vst3   ~/.lv2/Nuvel.lv2   ~/.clap/Nuvel.clap
+#       ~/.local/bin/Nuvel (Standalone) and ~/.local/bin/nuvel
 #   cmake --install build/release --prefix /usr/local   for everybody:
-#       /usr/local/lib/vst3  /usr/local/lib/lv2  /usr/local/bin
+#       /usr/local/lib/vst3  /usr/local/lib/lv2  /usr/local/lib/clap  /usr/local/bin
 #
 # The per-user case is the default prefix, ~/.local: plug-in hosts do not search ~/.local/lib,
 # so the bundles go to the user folders they do search. Any other prefix is a system install.
@@ -24,9 +25,11 @@ install(CODE [[
     if(CMAKE_INSTALL_PREFIX STREQUAL "$ENV{HOME}/.local")
         set(nuvel_vst3 "$ENV{HOME}/.vst3")
         set(nuvel_lv2 "$ENV{HOME}/.lv2")
+        set(nuvel_clap "$ENV{HOME}/.clap")
     else()
         set(nuvel_vst3 "${CMAKE_INSTALL_PREFIX}/lib/vst3")
         set(nuvel_lv2 "${CMAKE_INSTALL_PREFIX}/lib/lv2")
+        set(nuvel_clap "${CMAKE_INSTALL_PREFIX}/lib/clap")
     endif()
     foreach(nuvel_bundle IN ITEMS
             "${nuvel_vst3}|$<GENEX_EVAL:$<TARGET_PROPERTY:Nuvel_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
@@ -47,6 +50,13 @@ install(CODE [[
             endforeach()
         endif()
     endforeach()
+    # A CLAP plug-in is a single shared object, Nuvel.clap.
+    file(INSTALL DESTINATION "${nuvel_clap}" TYPE FILE FILES "$<TARGET_FILE:Nuvel_CLAP>"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND "${nuvel_strip}" --strip-unneeded --remove-section=.comment
+                                --remove-section=.note "$ENV{DESTDIR}${nuvel_clap}/Nuvel.clap" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
 ]] COMPONENT greffons)
 install(TARGETS Nuvel_Standalone RUNTIME DESTINATION bin COMPONENT autonome)
 if(TARGET nuvel)

@@ -1,6 +1,7 @@
 # The Debian package, made by CPack from the install rules (`bash scripts/paquet.sh`):
 #
 #   /usr/lib/lv2/Nuvel.lv2/  /usr/lib/vst3/Nuvel.vst3/     the plug-ins       (component greffons)
+#   /usr/lib/clap/Nuvel.clap
 #   /usr/bin/nuvel                                        the command line   (component outil)
 #   /usr/bin/nuvel-autonome, its menu entry and icon,     what only the package carries
 #   the manual pages, copyright and changelog             (component paquet)
@@ -117,14 +118,14 @@ set(CPACK_PACKAGE_NAME nuvel)
 set(CPACK_PACKAGE_VENDOR Bramlet)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "automatic match EQ aligned on pink noise (LV2, VST3)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "automatic match EQ aligned on pink noise (LV2, VST3, CLAP)")
 set(CPACK_PACKAGE_DESCRIPTION
     "Nuvel listens to a track while the host plays it, learns its spectrum in
 third octaves, recognises the instrument (from the track name first, the sound
 second) and applies a correction of 29 minimum-phase bells, without latency,
 towards a target noise slope, at constant loudness.
 .
-This package holds the LV2 and VST3 plug-ins, the standalone application
+This package holds the LV2, VST3 and CLAP plug-ins, the standalone application
 (nuvel-autonome) and nuvel, which runs the same correction on audio files.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NUVEL_MAINTENEUR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

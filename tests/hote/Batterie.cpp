@@ -218,6 +218,11 @@ struct Objets
     std::uintptr_t debutHote = 0, finHote = 0;
 };
 
+bool finitPar (const std::string& nom, const std::string& fin)
+{
+    return nom.size() > fin.size() && nom.compare (nom.size() - fin.size(), fin.size(), fin) == 0;
+}
+
 int parObjet (dl_phdr_info* info, size_t, void* donnees)
 {
     auto& objets = *static_cast<Objets*> (donnees);
@@ -235,7 +240,7 @@ int parObjet (dl_phdr_info* info, size_t, void* donnees)
             objets.finHote = std::max (objets.finHote, debut + (std::uintptr_t) segment.p_memsz);
         }
     }
-    else if (nom.find ("Nuvel") != std::string::npos && nom.size() > 3 && nom.compare (nom.size() - 3, 3, ".so") == 0)
+    else if (nom.find ("Nuvel") != std::string::npos && (finitPar (nom, ".so") || finitPar (nom, ".clap")))
         objets.nuvel.push_back ({ nom, (std::uintptr_t) info->dlpi_addr });
     return 0;
 }

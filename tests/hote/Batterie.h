@@ -72,7 +72,8 @@ inline constexpr int tailleMax = 4096;
     JUCE's plug-in wrappers and its hosting code run on the audio thread around the plug-in:
     the VST3 wrapper copies a channel map and takes the processor's callback lock for every
     block, the LV2 wrapper sets the bypass parameter every block (which notifies its listeners
-    under their lock), and the host side locks its parameter queues. None of that is Nuvel's.
+    under their lock), the CLAP wrapper does the same for each parameter event it receives, and
+    the host side locks its parameter queues. None of that is Nuvel's.
     A call counts only when a function of Nuvel's own code (processor, engine, editor) is on
     the stack; the others are tallied in `horsNuvel` and reported. */
 namespace tempsreel

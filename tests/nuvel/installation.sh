@@ -18,13 +18,13 @@ verifier() {
 
 DESTDIR="$dest/u" cmake --install "$construction" --prefix "$HOME/.local" >/dev/null
 u="$dest/u$HOME"
-verifier "$u/.vst3/Nuvel.vst3/Contents" "$u/.lv2/Nuvel.lv2/manifest.ttl" "$u/.local/bin/Nuvel" "$u/.local/bin/nuvel"
+verifier "$u/.vst3/Nuvel.vst3/Contents" "$u/.lv2/Nuvel.lv2/manifest.ttl" "$u/.clap/Nuvel.clap" "$u/.local/bin/Nuvel" "$u/.local/bin/nuvel"
 [ -n "$(find "$u/.vst3/Nuvel.vst3/Contents" -name Nuvel.so)" ] || { echo "Nuvel.so absent du VST3" >&2; exit 1; }
 [ ! -e "$u/.local/lib" ] || { echo "rien ne doit aller dans ~/.local/lib" >&2; exit 1; }
 LV2_PATH="$u/.lv2" lv2ls | grep -qxF "$uri" || { echo "lv2ls ne trouve pas $uri" >&2; exit 1; }
 
 DESTDIR="$dest/s" cmake --install "$construction" --prefix /usr/local >/dev/null
 s="$dest/s/usr/local"
-verifier "$s/lib/vst3/Nuvel.vst3/Contents" "$s/lib/lv2/Nuvel.lv2/manifest.ttl" "$s/bin/Nuvel" "$s/bin/nuvel"
+verifier "$s/lib/vst3/Nuvel.vst3/Contents" "$s/lib/lv2/Nuvel.lv2/manifest.ttl" "$s/lib/clap/Nuvel.clap" "$s/bin/Nuvel" "$s/bin/nuvel"
 [ ! -e "$dest/s$HOME" ] || { echo "une installation système ne touche pas $HOME" >&2; exit 1; }
 "$s/bin/nuvel" --version

@@ -2,7 +2,7 @@
 # Builds the Debian package from a finished build (cpack builds nothing) and checks it: its
 # fields, its exact file list and permissions, stripped binaries, lintian without error; then,
 # unpacked into a temporary root only, that lilv finds the LV2, that the test host loads the
-# unpacked VST3 and LV2 and processes audio, and that the unpacked nuvel answers and corrects.
+# unpacked VST3, LV2 and CLAP and processes audio, and that the unpacked nuvel answers and corrects.
 #   verifier_paquet.sh BUILD_DIR VERSION LV2_URI TESTS_HOTE VERIFIER_LV2 [systeme|embarquees]
 # The last argument says where the binaries' PNG and JPEG decoders come from: the system's
 # libraries (Debian's JUCE, what the package is made with) or JUCE's own copies compiled in
@@ -46,6 +46,7 @@ attendu="$tmp/attendu"
     cat <<LISTE
 -rwxr-xr-x ./usr/bin/nuvel
 -rwxr-xr-x ./usr/bin/nuvel-autonome
+-rw-r--r-- ./usr/lib/clap/Nuvel.clap
 -rw-r--r-- ./usr/share/applications/nuvel-autonome.desktop
 -rw-r--r-- ./usr/share/doc/nuvel/changelog.gz
 -rw-r--r-- ./usr/share/doc/nuvel/copyright
@@ -94,7 +95,7 @@ done < <(find "$racine" -type f -print0)
 # Control-flow protection is not part of Debian 12's hardening (its toolchain's start files lack
 # it, so no binary built here shows it, even compiled with -fcf-protection): not required.
 for f in usr/bin/nuvel usr/bin/nuvel-autonome usr/lib/lv2/Nuvel.lv2/libNuvel.so \
-         "usr/lib/vst3/Nuvel.vst3/Contents/$(uname -m)-linux/Nuvel.so"; do
+         "usr/lib/vst3/Nuvel.vst3/Contents/$(uname -m)-linux/Nuvel.so" usr/lib/clap/Nuvel.clap; do
     hardening-check --nocfprotection "$racine/$f" || echec "durcissement de /$f"
 done
 
@@ -131,6 +132,13 @@ if NUVEL_HOTE_VST3="$tmp/absent.vst3" "$tests_hote" --gtest_filter='Hote/Formats
 fi
 NUVEL_HOTE_VST3="$racine/usr/lib/vst3/Nuvel.vst3" NUVEL_HOTE_LV2="$racine/usr/lib/lv2/Nuvel.lv2" \
     "$tests_hote" --gtest_filter='Hote/Formats.*' --gtest_brief=1 || echec "hôte de test sur les plug-ins du paquet"
+# Our CLAP host on the unpacked Nuvel.clap: descriptor, ports, parameters, the reference states.
+if NUVEL_HOTE_CLAP="$tmp/absent.clap" "$tests_hote" --gtest_filter='Clap.DescripteurPortsEtParametres' >/dev/null 2>&1; then
+    echec "l'hôte de test n'a pas pris le CLAP désigné par NUVEL_HOTE_CLAP"
+fi
+NUVEL_HOTE_CLAP="$racine/usr/lib/clap/Nuvel.clap" "$tests_hote" \
+    --gtest_filter='Clap.DescripteurPortsEtParametres:Clap.EtatsDeReferenceEtEtatsAbimes' --gtest_brief=1 \
+    || echec "hôte CLAP sur le Nuvel.clap du paquet"
 
 # One short correction by the unpacked nuvel: 6 s of brown noise (replayed to fill the listen).
 sox -q -n -r 48000 -c 2 -b 24 "$tmp/bruit.wav" synth 6 brownnoise gain -12
