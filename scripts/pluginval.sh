@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Validates the Release VST3 and LV2 with pluginval at strictness 10, editors included, under a
-# virtual X display. pluginval is built from its source tarball (PLUGINVAL_TARBALL, by default
-# ../shared/pluginval/pluginval-1.0.3.tar.gz beside the repository) against Debian's JUCE, in
+# virtual X display. pluginval is built from its source tarball (PLUGINVAL_TARBALL, else
+# pluginval-1.0.3.tar.gz in ../shared/pluginval beside the checkout, else in
+# /work/shared/pluginval) against Debian's JUCE, in
 # build/pluginval, through the compiler cache; the plug-ins are built in build/release if they
 # are not there yet.
 #
@@ -12,7 +13,13 @@
 # temporary home's ~/.lv2 for the run.
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
 
-archive="${PLUGINVAL_TARBALL:-$racine/../shared/pluginval/pluginval-1.0.3.tar.gz}"
+archive="${PLUGINVAL_TARBALL:-}"
+if [ -z "$archive" ]; then
+    for dossier in "$racine/../shared/pluginval" /work/shared/pluginval; do
+        archive="$dossier/pluginval-1.0.3.tar.gz"
+        [ -f "$archive" ] && break
+    done
+fi
 dossier="$racine/build/pluginval"
 sources="$dossier/sources"
 programme="$dossier/construction/pluginval/pluginval_artefacts/Release/pluginval"
