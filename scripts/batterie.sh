@@ -47,7 +47,7 @@ script() {
 }
 
 # What the sanitizer stages build: the programs their tests run, nothing else.
-cibles_asan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2 nuvel tests_nuvel)
+cibles_asan=(tests_matcheq tests_plugin tests_tempsreel tests_hote tests_lv2 Nuvel_VST3 Nuvel_LV2 nuvel tests_nuvel)
 cibles_tsan=(tests_matcheq tests_plugin tests_tempsreel tests_hote Nuvel_VST3 Nuvel_LV2)
 
 # The test host as the test command's build compiles it, which the compiler cache then serves.

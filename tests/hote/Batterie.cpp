@@ -83,6 +83,18 @@ void remplir (juce::AudioBuffer<float>& tampon, int n, Source& source)
     }
 }
 
+const juce::AudioBuffer<float>& pisteDeRendu()
+{
+    static const juce::AudioBuffer<float> tampon = [] {
+        constexpr double frequence = 48000.0;
+        juce::AudioBuffer<float> t (2, (int) (45.0 * frequence));
+        Bruit bruit (frequence, true, 4242u);
+        remplir (t, t.getNumSamples(), bruit);
+        return t;
+    }();
+    return tampon;
+}
+
 //==============================================================================================
 // The real-time check, narrowed to Nuvel's code by the functions on the stack.
 

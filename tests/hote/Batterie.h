@@ -62,6 +62,10 @@ private:
 /** Fills `n` samples of every channel of `tampon` from `source`. */
 void remplir (juce::AudioBuffer<float>& tampon, int n, Source& source);
 
+/** The track the offline renders are compared on: 45 s of stereo pink noise with a resonance at
+    48 kHz, the same at every call. */
+const juce::AudioBuffer<float>& pisteDeRendu();
+
 /** The block sizes a host may use; 0 stands for a random size per block. */
 inline constexpr int tailles[] = { 1, 2, 3, 32, 64, 511, 512, 1024, 4096, 0 };
 inline constexpr double frequences[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };

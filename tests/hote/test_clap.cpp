@@ -69,18 +69,6 @@ void surLeFilAudio (hoteclap::Instance& instance, const std::function<void()>& f
     fil.join();
 }
 
-/** The track of the comparisons: 45 s of pink noise with a resonance. */
-const juce::AudioBuffer<float>& piste()
-{
-    static const juce::AudioBuffer<float> tampon = [] {
-        juce::AudioBuffer<float> t (2, (int) (45.0 * frequence));
-        Bruit bruit (frequence, true, 4242u);
-        remplir (t, t.getNumSamples(), bruit);
-        return t;
-    }();
-    return tampon;
-}
-
 /** The blocks of a render (sizes from 1 to 4096) and the parameter changes at their starts:
     Amount 100 % from the start, then, once the correction is in force, brown noise as the
     target, the free slope at −4.5 and Amount 150 %; the Bypass parameter on from 40 s to 42 s. */
@@ -95,7 +83,7 @@ std::vector<Bloc> blocs()
     std::vector<Bloc> b;
     std::mt19937 alea (99);
     std::uniform_int_distribution<int> loi (1, tailleMax);
-    const int n = piste().getNumSamples();
+    const int n = pisteDeRendu().getNumSamples();
     const std::pair<double, hoteclap::Changement> prevus[] = {
         { 0.0, { 0, idDe ("Amount"), 100.0 } },
         { 30.0, { 0, idDe ("Cible"), 2.0 } },
@@ -136,7 +124,7 @@ Rendu rendreClap()
         return r;
     }
     EXPECT_TRUE (instance.rendreHorsLigne (true));
-    r.sortie = piste();
+    r.sortie = pisteDeRendu();
     const auto b = blocs();
     surLeFilAudio (instance, [&] {
         EXPECT_TRUE (instance.demarrer());
@@ -159,7 +147,7 @@ Rendu rendreVst3()
     if (instance == nullptr)
         return r;
     instance->setNonRealtime (true);
-    r.sortie = piste();
+    r.sortie = pisteDeRendu();
     juce::MidiBuffer midi;
     for (const auto& bloc : blocs())
     {
@@ -339,12 +327,12 @@ TEST (Clap, HorsLigneCommeLeVst3EtBitPourBit)
                  (double) ecartClap, (double) ecartVst3);
     EXPECT_EQ (ecartClap, 0.0f);
     EXPECT_LE (ecartVst3, 1e-6f);
-    EXPECT_GT (ecartMax (premier.sortie, piste()), 0.01f) << "no correction in force";
+    EXPECT_GT (ecartMax (premier.sortie, pisteDeRendu()), 0.01f) << "no correction in force";
     // The Bypass parameter: after its 30 ms glide (from the first block at or after 40 s, at
     // most 4096 samples later), the untouched track.
     for (int c = 0; c < 2; ++c)
         for (int i = (int) (40.2 * frequence); i < (int) (42.0 * frequence); ++i)
-            ASSERT_EQ (premier.sortie.getSample (c, i), piste().getSample (c, i)) << "bypassed, sample " << i;
+            ASSERT_EQ (premier.sortie.getSample (c, i), pisteDeRendu().getSample (c, i)) << "bypassed, sample " << i;
 
     // The same state: parameters and learned profile.
     EXPECT_EQ (premier.etat->toString(), vst3.etat->toString());

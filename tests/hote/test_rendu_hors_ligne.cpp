@@ -21,18 +21,6 @@ namespace
 constexpr double frequence = 48000.0;
 constexpr int bloc = 512;
 
-/** The track: 45 s of pink noise with a resonance, the same at every render. */
-const juce::AudioBuffer<float>& piste()
-{
-    static const juce::AudioBuffer<float> tampon = [] {
-        juce::AudioBuffer<float> t (2, (int) (45.0 * frequence));
-        Bruit bruit (frequence, true, 4242u);
-        remplir (t, t.getNumSamples(), bruit);
-        return t;
-    }();
-    return tampon;
-}
-
 /** Plays a buffer, sample after sample. */
 class SourceTampon final : public Source
 {
@@ -72,9 +60,9 @@ Rendu rendre (Format format, bool horsLigne)
         return r;
     hote::regler (*instance, "Amount", 100.0f);
 
-    const int n = piste().getNumSamples();
+    const int n = pisteDeRendu().getNumSamples();
     r.sortie.setSize (2, n);
-    SourceTampon source (piste());
+    SourceTampon source (pisteDeRendu());
     auto garder = [&] (long debut) {
         return [&r, debut] (const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& y, long position) {
             for (int c = 0; c < 2; ++c)
