@@ -312,7 +312,8 @@ bool Instance::charger (const std::vector<std::uint8_t>& octets)
     clap_istream_t flux { &lecture, [] (const clap_istream_t* f, void* donnees, uint64_t taille) -> int64_t {
                              auto& l = *static_cast<Lecture*> (f->ctx);
                              const auto n = std::min<uint64_t> ({ taille, (uint64_t) 700, (uint64_t) (l.octets.size() - l.position) });
-                             std::memcpy (donnees, l.octets.data() + l.position, n);
+                             if (n > 0)
+                                 std::memcpy (donnees, l.octets.data() + l.position, n);
                              l.position += n;
                              return (int64_t) n;
                          } };
