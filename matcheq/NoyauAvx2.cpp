@@ -1,18 +1,20 @@
 #include "NoyauCloches.h"
+#include "Processeur.h"
 
 #include <utility>
 
-#if defined(__AVX2__) && defined(__FMA__)
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER)) // MSVC's /arch:AVX2 has FMA
     #include <immintrin.h>
-    #define NOYAU_FUSIONNE
+    #define NOYAU_AVX2
 #endif
 
 // Two bands per 32-byte vector. Built with AVX2 and FMA enabled (the bells' multiply-adds are
-// fused); called only where the processor has both.
+// fused); called only where the processor has both. Built without them (another processor,
+// or one half of a build for two), it reports no such kernel.
 
 namespace matcheq
 {
-#if defined(__AVX2__) && defined(__FMA__)
+#if defined(NOYAU_AVX2)
 namespace
 {
     #include "NoyauGenerique.h"
@@ -25,7 +27,7 @@ void noyau2 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 
 NoyauCloches noyauAvx2() noexcept
 {
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? noyau2 : nullptr;
+    return processeur::avx2Fma() ? noyau2 : nullptr;
 }
 #else
 NoyauCloches noyauAvx2() noexcept

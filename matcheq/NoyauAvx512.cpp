@@ -1,22 +1,21 @@
 #include "NoyauCloches.h"
+#include "Processeur.h"
 
 #include <utility>
 
-#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && defined(__FMA__)
+#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__) \
+    && (defined(__FMA__) || defined(_MSC_VER)) // MSVC's /arch:AVX512 has FMA
     #include <immintrin.h>
-    #define NOYAU_FUSIONNE
-    // GCC 12's conversion intrinsics start from an "undefined" vector it then warns about.
-    #if ! defined(__clang__)
-        #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    #endif
+    #define NOYAU_AVX512
 #endif
 
 // Four bands per 64-byte vector. Built with AVX-512 and FMA enabled (the bells' multiply-adds
-// are fused); called only where the processor has them.
+// are fused); called only where the processor has them. Built without them (another
+// processor, or one half of a build for two), it reports no such kernel.
 
 namespace matcheq
 {
-#if defined(__AVX512F__) && defined(__AVX512DQ__) && defined(__AVX512VL__) && defined(__FMA__)
+#if defined(NOYAU_AVX512)
 namespace
 {
     #include "NoyauGenerique.h"
@@ -29,10 +28,7 @@ void noyau4 (PlanCloches& plan, MemoiresCloches& memoires) noexcept
 
 NoyauCloches noyauAvx512() noexcept
 {
-    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                   && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("fma")
-               ? noyau4
-               : nullptr;
+    return processeur::avx512() ? noyau4 : nullptr;
 }
 #else
 NoyauCloches noyauAvx512() noexcept

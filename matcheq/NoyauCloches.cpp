@@ -3,7 +3,13 @@
 #include <cstring>
 #include <utility>
 
-// The baseline kernel (one band per 16-byte vector) and the choice of the widest kernel
+#if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <emmintrin.h>
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    #include <arm_neon.h>
+#endif
+
+// The baseline kernel (one band per 16-byte vector: SSE2 or NEON) and the choice of the widest kernel
 // the processor runs.
 
 namespace matcheq

@@ -1,9 +1,12 @@
-// The bell kernel for W bands per vector, written once with the compiler's vector types.
+// The bell kernel for W bands per vector, written once over the vector types of Vecteurs.h.
 //
 // Included only by the kernel sources, each inside its own unnamed namespace and each built
 // for its own instruction set, so that no function compiled for a wider instruction set can
 // ever be shared with code that runs on a processor without it. For the same reason this
-// file calls nothing but compiler built-ins.
+// file calls nothing but the vector types' own functions.
+//
+// The entry point is `NoyauGenerique<W>::executer`, at the end of this file: it prepares a
+// call, then runs its steps one way or another (see there).
 //
 // The wavefront: at step t, band i works on sample t − i. Groups of W consecutive bands share
 // a vector (lanes: band, channel); within a group band i + 1 takes the output band i made one
@@ -14,38 +17,26 @@
 // instead of two), so that their outputs may differ from the plain loop's by a few units in
 // the last place of a float while their states, coefficients, glides and chunks are the same.
 
-// The including file provides NoyauCloches.h, <utility> and, for the wide kernels,
-// <immintrin.h> before opening its namespaces. It defines NOYAU_FUSIONNE when it is built with
-// FMA and its kernel may fuse multiply-adds.
+// The including file provides NoyauCloches.h, <utility> and the intrinsics header of its
+// instruction set before opening its namespaces, and defines NOYAU_AVX2 or NOYAU_AVX512 when it
+// is built for one: its kernel then fuses multiply-adds.
 
-/** Vector types for W bands: V holds the doubles, M a lane mask, F the floats, H one double
-    per band. */
-template <int W>
-struct TypesVecteur;
-template <>
-struct TypesVecteur<1>
+#include "Vecteurs.h"
+
+static_assert ((tailleMorceau & (tailleMorceau - 1)) == 0, "the chunk-end test masks with tailleMorceau - 1");
+
+/** Calls f (std::integral_constant<int, P>) for P = 0 to N − 1, written out one after the other,
+    so that arrays indexed by P can live in registers. */
+template <typename F, int... P>
+inline void pourChaque (F&& f, std::integer_sequence<int, P...>) noexcept
 {
-    typedef double V __attribute__ ((vector_size (16)));
-    typedef double H __attribute__ ((vector_size (8)));
-    typedef long long M __attribute__ ((vector_size (16)));
-    typedef float F __attribute__ ((vector_size (8)));
-};
-template <>
-struct TypesVecteur<2>
+    (f (std::integral_constant<int, P>()), ...);
+}
+template <int N, typename F>
+inline void pourChaque (F&& f) noexcept
 {
-    typedef double V __attribute__ ((vector_size (32)));
-    typedef double H __attribute__ ((vector_size (16)));
-    typedef long long M __attribute__ ((vector_size (32)));
-    typedef float F __attribute__ ((vector_size (16)));
-};
-template <>
-struct TypesVecteur<4>
-{
-    typedef double V __attribute__ ((vector_size (64)));
-    typedef double H __attribute__ ((vector_size (32)));
-    typedef long long M __attribute__ ((vector_size (64)));
-    typedef float F __attribute__ ((vector_size (32)));
-};
+    pourChaque (f, std::make_integer_sequence<int, N>());
+}
 
 template <int W>
 struct NoyauGenerique
@@ -53,59 +44,20 @@ struct NoyauGenerique
     static constexpr int voies = 2 * W; // lanes: W bands × 2 channels
     static constexpr int groupesMax = bandesAlignees / W;
 
-    using V = typename TypesVecteur<W>::V;
-    using M = typename TypesVecteur<W>::M;
-    using F = typename TypesVecteur<W>::F;
-    using H = typename TypesVecteur<W>::H;
+    using V = Vecteur<W>;
+    using M = Masque<W>;
 
-    static V charger (const double* p) noexcept
-    {
-        V v;
-        __builtin_memcpy (&v, p, sizeof v);
-        return v;
-    }
-    static M chargerMasque (const long long* p) noexcept
-    {
-        M v;
-        __builtin_memcpy (&v, p, sizeof v);
-        return v;
-    }
-    static void ranger (double* p, V v) noexcept { __builtin_memcpy (p, &v, sizeof v); }
+    static V charger (const double* p) noexcept { return V::charger (p); }
+    static M chargerMasque (const long long* p) noexcept { return M::charger (p); }
 
     /** Whether this build fuses the bells' multiply-adds: only the wide kernels, built with
         FMA, do; the baseline kernel keeps the plain loop's two roundings. */
-#if defined(NOYAU_FUSIONNE)
+#if defined(NOYAU_AVX2) || defined(NOYAU_AVX512)
     static constexpr bool fusion = W > 1;
 #else
     static constexpr bool fusion = false;
 #endif
 
-    /** a × b + c, rounded once. */
-    static V fusionner (V a, V b, V c) noexcept
-    {
-#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
-        if constexpr (W == 4)
-            return _mm512_fmadd_pd (a, b, c);
-#endif
-#if defined(NOYAU_FUSIONNE)
-        if constexpr (W == 2)
-            return _mm256_fmadd_pd (a, b, c);
-#endif
-        return a * b + c;
-    }
-    /** a × b − c, rounded once. */
-    static V fusionnerMoins (V a, V b, V c) noexcept
-    {
-#if defined(NOYAU_FUSIONNE) && defined(__AVX512F__)
-        if constexpr (W == 4)
-            return _mm512_fmsub_pd (a, b, c);
-#endif
-#if defined(NOYAU_FUSIONNE)
-        if constexpr (W == 2)
-            return _mm256_fmsub_pd (a, b, c);
-#endif
-        return a * b - c;
-    }
     /** The output of a bell is stored as float before the next bell reads it. */
     static V arrondir (V y) noexcept
     {
@@ -121,59 +73,25 @@ struct NoyauGenerique
             // Infinities and NaNs stay so. Below the float's normal range a value keeps 24
             // bits instead of becoming a float subnormal, and beyond the largest float
             // (3.4e38, 770 dB above full scale) it stays finite where a float would not.
-            using E = long long;
-            const M bits = (M) y; // a vector cast reinterprets the bits
-            return (V) ((bits + (E) 0x10000000) & ~(E) 0x1FFFFFFF);
+            return arrondiParBits (y);
         }
         else
-            return __builtin_convertvector(__builtin_convertvector(y, F), V);
-    }
-
-    /** Lanes of a group's input: the highest band of `dessous` (the group below, or the
-        input sample), then the lower bands of `propre` (this group, one step ago). */
-    template <std::size_t... I>
-    static V decaler (V dessous, V propre, std::index_sequence<I...>) noexcept
-    {
-        return __builtin_shufflevector (dessous, propre, (int) (2 * W - 2 + I)...);
-    }
-    static V entreeGroupe (V dessous, V propre) noexcept
-    {
-        return decaler (dessous, propre, std::make_index_sequence<voies>());
-    }
-
-    /** 1 / d for a vector whose two channel lanes of each band are equal: one division per
-        band instead of one per lane (divisions are the slowest operation here). */
-    template <std::size_t... I, std::size_t... J>
-    static V inverserParBande (V d, std::index_sequence<I...>, std::index_sequence<J...>) noexcept
-    {
-        const H h = __builtin_shufflevector (d, d, (int) (2 * I)...);
-        const H inverse = 1.0 / h;
-        return __builtin_shufflevector (inverse, inverse, (int) (J / 2)...);
-    }
-    static V inverserParBande (V d) noexcept
-    {
-        if constexpr (W == 1) // one division of two lanes costs what one lane does
-            return 1.0 / d;
-        else
-            return inverserParBande (d, std::make_index_sequence<W>(), std::make_index_sequence<voies>());
+            return arrondiFloat (y);
     }
 
     /** Lane l of a vector belongs to band b0 + l / 2: these are the l / 2. */
     static V rangsDesVoies() noexcept
     {
-        V r;
-        for (int v = 0; v < voies; ++v)
-            r[v] = (double) (v / 2);
-        return r;
+        static constexpr double rangs[8] = { 0, 0, 1, 1, 2, 2, 3, 3 };
+        return charger (rangs);
     }
 
-    /** Resets to 0 the memories of the lanes in `voies` where one of them is not finite. */
-    static void effacerNonFinis (V& s1, V& s2, M voiesVisees) noexcept
+    /** Resets to 0 the memories of the lanes where one of them is not finite. */
+    static void effacerNonFinis (V& s1, V& s2) noexcept
     {
         const M fini = ((s1 - s1) == 0.0) & ((s2 - s2) == 0.0);
-        const M efface = voiesVisees & ~fini;
-        s1 = efface ? V {} : s1;
-        s2 = efface ? V {} : s2;
+        s1 = choisir (fini, s1, V {});
+        s2 = choisir (fini, s2, V {});
     }
 
     /** The coefficients of `filtrerStable` for one group, as the plan holds them. */
@@ -212,8 +130,8 @@ struct NoyauGenerique
             bp = fusionner (a2, u, a1 * s1);
             lp = fusionner (a3, u, fusionner (a2, s1, s2));
             y = fusionner (m1, bp, x);
-            s1 = fusionnerMoins (V {} + 2.0, bp, s1);
-            s2 = fusionnerMoins (V {} + 2.0, lp, s2);
+            s1 = fusionnerMoins (V (2.0), bp, s1);
+            s2 = fusionnerMoins (V (2.0), lp, s2);
         }
         else
         {
@@ -251,8 +169,8 @@ struct NoyauGenerique
             const V k = kDebut + (kFin - kDebut) * t0;
             const V mm = m1Debut + (m1Fin - m1Debut) * t0;
             const M fige = dernier | ~change;
-            const V kk = fige ? kFin : k;
-            m1 = fige ? m1Fin : mm;
+            const V kk = choisir (fige, kFin, k);
+            m1 = choisir (fige, m1Fin, mm);
             a1 = inverserParBande (1.0 + g * (g + kk));
             a2 = g * a1;
             a3 = g * a2;
@@ -278,8 +196,8 @@ struct NoyauGenerique
             // Lanes before their first sample or past their last keep their memories.
             const V j = (double) (t - b0) - v.rangs;
             const M garde = (j >= 0.0) & (j < (double) v.n);
-            n1 = garde ? n1 : s1;
-            n2 = garde ? n2 : s2;
+            n1 = choisir (garde, n1, s1);
+            n2 = choisir (garde, n2, s2);
         }
         ranger (memoires.s1[b0], n1);
         ranger (memoires.s2[b0], n2);
@@ -311,10 +229,7 @@ struct NoyauGenerique
         const int j = t - derniere;
         if (j >= 0)
         {
-            const V& y = v.sorties[derniere / W];
-            const int voie = 2 * (derniere % W);
-            plan.sortie[2 * j] = y[voie];
-            plan.sortie[2 * j + 1] = y[voie + 1];
+            rangerBande (plan.sortie + 2 * j, v.sorties[derniere / W], derniere % W);
         }
     }
 
@@ -328,9 +243,10 @@ struct NoyauGenerique
     }
 
     /** Steps `debut` to `fin` − 1 (an even number of them), all G groups on samples of the
-        call: a loop with no bounds to work out, unrolled over the groups, the groups' outputs
-        and coefficients kept in local arrays (out of reach of the plan's and memories' stores,
-        so that the compiler keeps in registers what fits).
+        call: a loop with no bounds to work out, written out over the groups (`pourChaque`), so
+        that each group's outputs and coefficients sit at addresses known at compile time.
+        (Copies of them in arrays of this function's own made GCC keep some twice, in the
+        array and in its spill slots: one store more per group and step.)
 
         Each group takes two steps at a time, its memories and coefficients held in registers
         across both: a vector of two bands has more groups than registers to hold them, so
@@ -343,30 +259,17 @@ struct NoyauGenerique
     template <int G>
     static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
     {
-        const int derniere = v.nbBandes - 1, voieSortie = 2 * (derniere % W);
-        V y[G];
-        CoefsStables coefs[G];
-#pragma GCC unroll 32
-        for (int p = 0; p < G; ++p)
-        {
-            y[p] = v.sorties[p];
-            coefs[p] = v.coefs[p];
-        }
-
-        const auto sortir = [&] (int t, V haut) {
-            const int j = t - derniere;
-            plan.sortie[2 * j] = haut[voieSortie];
-            plan.sortie[2 * j + 1] = haut[voieSortie + 1];
-        };
+        const int derniere = v.nbBandes - 1, bandeSortie = derniere % W;
+        V* const y = v.sorties;
+        const CoefsStables* const coefs = v.coefs;
+        const auto sortir = [&] (int t, V haut) { rangerBande (plan.sortie + 2 * (t - derniere), haut, bandeSortie); };
         for (int t = debut; t < fin; t += 2)
         {
             // Lowest group first; `avant` and `pendant` are the outputs the group below had
             // at steps t − 1 and t.
             V avant = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
             V pendant = charger (plan.entree + 2 * (t + 1 + decalageEntree - (W - 1)));
-#pragma GCC unroll 32
-            for (int p = 0; p < G; ++p)
-            {
+            pourChaque<G> ([&] (auto p) {
                 const int b0 = W * p;
                 V s1 = charger (memoires.s1[b0]);
                 V s2 = charger (memoires.s2[b0]);
@@ -377,13 +280,10 @@ struct NoyauGenerique
                 avant = y[p];
                 pendant = premiere;
                 y[p] = seconde;
-            }
+            });
             sortir (t, pendant);
             sortir (t + 1, y[G - 1]);
         }
-#pragma GCC unroll 32
-        for (int p = 0; p < G; ++p)
-            v.sorties[p] = y[p];
     }
 
     /** Where every group has all its lanes on samples of the call: from the step the highest
@@ -471,14 +371,14 @@ struct NoyauGenerique
                 V n1 = s1, n2 = s2;
                 premiere = filtrerStable (c, n1, n2, entreeGroupe (avant, y));
                 const M garde0 = (j >= 0.0) & (j < (double) n);
-                s1 = garde0 ? n1 : s1;
-                s2 = garde0 ? n2 : s2;
+                s1 = choisir (garde0, n1, s1);
+                s2 = choisir (garde0, n2, s2);
                 n1 = s1;
                 n2 = s2;
                 seconde = filtrerStable (c, n1, n2, entreeGroupe (pendant, premiere));
                 const M garde1 = (j >= -1.0) & (j < (double) (n - 1));
-                s1 = garde1 ? n1 : s1;
-                s2 = garde1 ? n2 : s2;
+                s1 = choisir (garde1, n1, s1);
+                s2 = choisir (garde1, n2, s2);
             }
             ranger (memoires.s1[b0], s1);
             ranger (memoires.s2[b0], s2);
@@ -489,16 +389,11 @@ struct NoyauGenerique
                 premiereHaute = premiere;
         }
 
-        const int voie = 2 * (derniere % W);
         for (int k = 0; k < 2; ++k)
         {
             const int j = t + k - derniere;
             if (j >= 0 && j < n)
-            {
-                const V& sortie = k == 0 ? premiereHaute : v.sorties[haut];
-                plan.sortie[2 * j] = sortie[voie];
-                plan.sortie[2 * j + 1] = sortie[voie + 1];
-            }
+                rangerBande (plan.sortie + 2 * j, k == 0 ? premiereHaute : v.sorties[haut], derniere % W);
         }
     }
 
@@ -540,11 +435,9 @@ struct NoyauGenerique
         for (; i + voies <= 2 * n; i += voies)
         {
             const V x = charger (plan.sortie + i);
-            fini &= (x - x) == 0.0;
+            fini = fini & ((x - x) == 0.0);
         }
-        bool resultat = true;
-        for (int l = 0; l < voies; ++l)
-            resultat = resultat && fini[l] != 0;
+        bool resultat = toutes (fini);
         for (; i < 2 * n; ++i)
             resultat = resultat && plan.sortie[i] - plan.sortie[i] == 0.0;
         return resultat;
@@ -615,7 +508,7 @@ struct NoyauGenerique
         {
             V s1 = charger (memoires.s1[W * p]);
             V s2 = charger (memoires.s2[W * p]);
-            effacerNonFinis (s1, s2, ~M {});
+            effacerNonFinis (s1, s2);
             ranger (memoires.s1[W * p], s1);
             ranger (memoires.s2[W * p], s2);
         }
