@@ -54,7 +54,7 @@ printf '\n==== Windows tests under Wine (%s)\n' "$(date +%T)"
 # The kernel the run-time dispatch picks under Windows, which the test checks against the
 # processor.
 scripts/sous-wine.sh "$construction/wine" "$construction/tests/tests_matcheq.exe" \
-    --gtest_filter=Noyaux.LeChoixSuitLeProcesseur | grep -a "Bell kernel chosen" || true
+    --gtest_filter=Noyaux.LeChoixSuitLeProcesseur | grep -a "Bell kernel chosen" | tr -d '\r' || true
 code=0
 ctest --test-dir "$construction" --output-on-failure -j"$coeurs" --timeout 900 || code=$?
 # Nothing of Wine outlives the stage: its server ends a few seconds after its last program.
