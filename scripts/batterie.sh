@@ -8,7 +8,8 @@
 #   3. ThreadSanitizer: the tests where threads meet (ctest label "concurrence");
 #   4. a bounded fuzzing run of the saved-state reader (clang, libFuzzer);
 #   5. the engine and its tests built for 64-bit ARM and run under qemu;
-#   6. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
+#   6. the engine and its engine tests built for 64-bit Windows (MinGW-w64) and run under Wine;
+#   7. the whole build and every test again against upstream JUCE 8 (scripts/juce8.sh).
 # Every stage runs even when an earlier one failed; the last lines give each stage's result and
 # time, and the exit status is non-zero if any stage failed.
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh" || exit 1
@@ -85,6 +86,7 @@ etape "AddressSanitizer + UBSan build" construire_asan && etape "AddressSanitize
 etape "ThreadSanitizer build" construire_tsan && etape "ThreadSanitizer tests" tester_tsan
 etape "Saved-state fuzzing (build and 60 s)" script scripts/fuzz-etat.sh 60
 etape "ARM64 engine (qemu)" script scripts/arm64-moteur.sh
+etape "Windows engine (MinGW-w64, Wine)" script scripts/windows-moteur.sh
 etape "JUCE 8 (Release, every test)" script scripts/juce8.sh
 
 printf '\n==== Summary (%d s in all)\n' $((SECONDS - debut))

@@ -19,6 +19,11 @@ paquets=(
   # the engine built for 64-bit ARM and tested under qemu (scripts/arm64-moteur.sh);
   # GoogleTest is built there from Debian's sources
   g++-aarch64-linux-gnu qemu-user googletest libebur128-dev:arm64
+  # the engine built for 64-bit Windows and tested under Wine (scripts/windows-moteur.sh):
+  # MinGW-w64 with POSIX threads, 64-bit Wine alone (our programs are 64-bit; without 32-bit
+  # Wine, creating a prefix only says it cannot start 32-bit programs); libebur128 is built
+  # there from Debian's source package, which dpkg-dev unpacks
+  g++-mingw-w64-x86-64-posix wine64
   # pluginval, built from its sources for the battery (scripts/pluginval.sh): its LADSPA hosting
   ladspa-sdk
   # the Debian package and its checks (scripts/paquet.sh, tests/paquet)
