@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__)
     #include <cpuid.h>
 #endif
 
@@ -19,10 +19,11 @@ using namespace matcheq;
 
 namespace
 {
-/** The widest kernel this processor and its operating system run, by nomNoyau's names. */
+/** The widest kernel this processor and its operating system run, by nomNoyau's names; empty
+    where this test cannot ask (x86-64 with a compiler without GCC's inline assembly). */
 std::string noyauDuProcesseur()
 {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__)
     unsigned a = 0, b = 0, c = 0, d = 0;
     if (__get_cpuid (1, &a, &b, &c, &d) == 0)
         return "base";
@@ -44,6 +45,8 @@ std::string noyauDuProcesseur()
     if (zmm && avx512)
         return "AVX-512";
     return avx2 ? "AVX2" : "base";
+#elif defined(_M_X64) || defined(_M_AMD64)
+    return {};
 #else
     return "base"; // the wide kernels are x86's only
 #endif
@@ -54,5 +57,8 @@ TEST (Noyaux, LeChoixSuitLeProcesseur)
 {
     const char* choisi = nomNoyau (noyauNomme (nullptr));
     std::printf ("Bell kernel chosen: %s\n", choisi);
-    EXPECT_EQ (choisi, noyauDuProcesseur());
+    const std::string attendu = noyauDuProcesseur();
+    if (attendu.empty())
+        GTEST_SKIP() << "no inline assembly to read the processor with";
+    EXPECT_EQ (choisi, attendu);
 }
