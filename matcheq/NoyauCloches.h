@@ -37,7 +37,7 @@ struct alignas (64) PlanCloches
     int taille;      ///< samples: 1 to 32 when `glissement`, else 1 to `tailleVague`
     bool glissement; ///< one chunk in which the bands of `changeBande` glide
 
-    // Coefficients in force at the end of the chunk (`Moteur::coefs`).
+    // Coefficients in force at the end of the chunk (`EgaliseurTempsReel::coefs`).
     double a1[bandesAlignees][2], a2[bandesAlignees][2], a3[bandesAlignees][2], m1[bandesAlignees][2];
     double k[bandesAlignees][2];
     // For the bands whose gain changed at the chunk's start: where `k` and `m1` glide from,

@@ -49,6 +49,11 @@ struct NoyauGenerique
 
     static V charger (const double* p) noexcept { return V::charger (p); }
     static M chargerMasque (const long long* p) noexcept { return M::charger (p); }
+    /** The input lanes the lowest group reads at step t: its highest band's are sample t. */
+    static V entreeAuPas (const PlanCloches& plan, int t) noexcept
+    {
+        return charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
+    }
 
     /** Whether this build fuses the bells' multiply-adds: only the wide kernels, built with
         FMA, do; the baseline kernel keeps the plain loop's two roundings. */
@@ -144,12 +149,16 @@ struct NoyauGenerique
         return arrondir (y);
     }
 
-    /** Group p at step t: its W bands each take one sample (band b0 + l the sample
-        t − b0 − l) from `x`, the outputs of the band below one step ago, and leave their
-        outputs in `sortie`. */
+    /** Group p at step t, one step with every check: its W bands each take one sample (band
+        b0 + l the sample t − b0 − l) from the outputs the band below had one step before (the
+        input, for band 0), and leave their outputs in `v.sorties[p]`. `Glissement`: the call
+        glides; `Bords`: the group has lanes before their first sample or past their last. */
     template <bool Glissement, bool Bords>
-    static void etape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t, V x, V& sortie) noexcept
+    static void groupeUnPas (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t) noexcept
     {
+        const V x = p == 0 ? entreeGroupe (entreeAuPas (plan, t), v.sorties[0])
+                           : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
+        V& sortie = v.sorties[p];
         const int b0 = W * p;
         const V s1 = charger (memoires.s1[b0]);
         const V s2 = charger (memoires.s2[b0]);
@@ -221,7 +230,7 @@ struct NoyauGenerique
 
     /** After the groups of step t: the chunk-end check of the band at sample 31 of some
         chunk, and the output of the highest band. */
-    static void finirEtape (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    static void finirPas (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
     {
         const int derniere = v.nbBandes - 1;
         verifierFinMorceau (v, memoires, t);
@@ -231,15 +240,6 @@ struct NoyauGenerique
         {
             rangerBande (plan.sortie + 2 * j, v.sorties[derniere / W], derniere % W);
         }
-    }
-
-    /** One step of group p, its input taken from the outputs of the step before. */
-    template <bool Glissement, bool Bords>
-    static void avancer (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int p, int t) noexcept
-    {
-        const V x = p == 0 ? entreeGroupe (charger (plan.entree + 2 * (t + decalageEntree - (W - 1))), v.sorties[0])
-                           : entreeGroupe (v.sorties[p - 1], v.sorties[p]);
-        etape<Glissement, Bords> (v, plan, memoires, p, t, x, v.sorties[p]);
     }
 
     /** Steps `debut` to `fin` − 1 (an even number of them), all G groups on samples of the
@@ -257,7 +257,7 @@ struct NoyauGenerique
         finite samples, and `executer` runs the call again with the checks when a non-finite
         output shows that they were not. */
     template <int G>
-    static void milieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
+    static void deuxPasAuMilieu (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int debut, int fin) noexcept
     {
         const int derniere = v.nbBandes - 1, bandeSortie = derniere % W;
         V* const y = v.sorties;
@@ -267,8 +267,8 @@ struct NoyauGenerique
         {
             // Lowest group first; `avant` and `pendant` are the outputs the group below had
             // at steps t − 1 and t.
-            V avant = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
-            V pendant = charger (plan.entree + 2 * (t + 1 + decalageEntree - (W - 1)));
+            V avant = entreeAuPas (plan, t);
+            V pendant = entreeAuPas (plan, t + 1);
             pourChaque<G> ([&] (auto p) {
                 const int b0 = W * p;
                 V s1 = charger (memoires.s1[b0]);
@@ -288,19 +288,19 @@ struct NoyauGenerique
 
     /** Where every group has all its lanes on samples of the call: from the step the highest
         group's highest lane reaches sample 0 to the one the lowest band reaches n − 1. */
-    static int milieuDebut (const Vague& v) noexcept { return W * v.nbGroupes - 1; }
+    static int debutDuMilieu (const Vague& v) noexcept { return W * v.nbGroupes - 1; }
 
-    /** Whether the steps of `milieu` can run: nearly all the bands running (their number fixed
+    /** Whether the steps of `deuxPasAuMilieu` can run: nearly all the bands running (their number fixed
         at compile time) and two steps at least. */
-    static bool avecMilieu (const Vague& v) noexcept
+    static bool avecLeMilieu (const Vague& v) noexcept
     {
-        return (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1) && v.n - milieuDebut (v) >= 2;
+        return (v.nbGroupes == groupesMax || v.nbGroupes == groupesMax - 1) && v.n - debutDuMilieu (v) >= 2;
     }
 
     /** Step t: the active groups, highest first (each reads the outputs the group below had one
         step before), then the chunk-end check and the highest band's output. */
     template <bool Glissement>
-    static void pas (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+    static void unPasVerifie (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
     {
         // Active groups: those with a lane on a sample of the call. A group needs its edges
         // masked while its first lane has not reached W − 1 or has passed n − 1.
@@ -312,27 +312,27 @@ struct NoyauGenerique
         {
             const int avance = t - W * p;
             if (W > 1 && (avance < W - 1 || avance > n - 1))
-                avancer<Glissement, true> (v, plan, memoires, p, t);
+                groupeUnPas<Glissement, true> (v, plan, memoires, p, t);
             else
-                avancer<Glissement, false> (v, plan, memoires, p, t);
+                groupeUnPas<Glissement, false> (v, plan, memoires, p, t);
         }
-        finirEtape (v, plan, memoires, t);
+        finirPas (v, plan, memoires, t);
     }
 
     /** Every step of the call, one after the other, with every check. */
     template <bool Glissement>
-    static void derouler (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
+    static void pasAPasVerifies (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
         for (int t = 0; t < v.n + v.nbBandes - 1; ++t)
-            pas<Glissement> (v, plan, memoires, t);
+            unPasVerifie<Glissement> (v, plan, memoires, t);
     }
 
     /** Steps t and t + 1 where the wave fills or drains, for bands that do not glide: the groups
         active at either step, lowest first, each taking its two steps with its memories in
-        registers and handing up the outputs of both, as in `milieu`. Lanes before their first
+        registers and handing up the outputs of both, as in `deuxPasAuMilieu`. Lanes before their first
         sample or past their last keep their memories; what they compute only ever reaches
-        lanes in the same case. No chunk-end check (see `milieu`). */
-    static void paire (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
+        lanes in the same case. No chunk-end check (see `deuxPasAuMilieu`). */
+    static void deuxPasAuxBords (Vague& v, PlanCloches& plan, MemoiresCloches& memoires, int t) noexcept
     {
         const int n = v.n, haut = v.nbGroupes - 1, derniere = v.nbBandes - 1;
         const int pHaut = (t + 1) / W < haut ? (t + 1) / W : haut;
@@ -345,8 +345,8 @@ struct NoyauGenerique
         V avant, pendant;
         if (pBas == 0)
         {
-            avant = charger (plan.entree + 2 * (t + decalageEntree - (W - 1)));
-            pendant = charger (plan.entree + 2 * (t + 1 + decalageEntree - (W - 1)));
+            avant = entreeAuPas (plan, t);
+            pendant = entreeAuPas (plan, t + 1);
         }
         else
             avant = pendant = v.sorties[pBas - 1];
@@ -398,28 +398,28 @@ struct NoyauGenerique
     }
 
     /** Every step of a call in which no band glides, two at a time, the middle ones (when
-        `avecMilieu`) through `milieu`. Only for the wide kernels, and without the chunk-end
-        checks: `executer` runs the call again through `derouler` when an output is not finite. */
-    static void deroulerParDeux (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
+        `avecLeMilieu`) through `deuxPasAuMilieu`. Only for the wide kernels, and without the chunk-end
+        checks: `executer` runs the call again through `pasAPasVerifies` when an output is not finite. */
+    static void deuxPasADeuxNonVerifies (Vague& v, PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
         const int fin = v.n + v.nbBandes - 1;
-        const bool avecLeMilieu = avecMilieu (v);
-        const int debutMilieu = avecLeMilieu ? milieuDebut (v) : fin;
+        const bool milieu = avecLeMilieu (v);
+        const int debutMilieu = milieu ? debutDuMilieu (v) : fin;
         const auto jusqua = [&] (int& t, int limite) {
             for (; t + 1 < limite; t += 2)
-                paire (v, plan, memoires, t);
+                deuxPasAuxBords (v, plan, memoires, t);
             if (t < limite)
-                pas<false> (v, plan, memoires, t++);
+                unPasVerifie<false> (v, plan, memoires, t++);
         };
         int t = 0;
         jusqua (t, debutMilieu);
-        if (avecLeMilieu)
+        if (milieu)
         {
             const int finMilieu = t + ((v.n - t) & ~1);
             if (v.nbGroupes == groupesMax)
-                milieu<groupesMax> (v, plan, memoires, t, finMilieu);
+                deuxPasAuMilieu<groupesMax> (v, plan, memoires, t, finMilieu);
             else
-                milieu<groupesMax - 1> (v, plan, memoires, t, finMilieu);
+                deuxPasAuMilieu<groupesMax - 1> (v, plan, memoires, t, finMilieu);
             t = finMilieu;
         }
         jusqua (t, fin);
@@ -443,6 +443,12 @@ struct NoyauGenerique
         return resultat;
     }
 
+    /** The kernel: `plan.taille` samples through bands 0 to `plan.nbBandes` − 1. A call in
+        which some band glides goes step by step with every check (`pasAPasVerifies<true>`);
+        otherwise the baseline kernel goes the same way without the glide's tables, and the
+        wide kernels take two steps per group with no chunk-end check
+        (`deuxPasADeuxNonVerifies`), then, if an output is not finite, the whole call again step
+        by step from the same memories. */
     static void executer (PlanCloches& plan, MemoiresCloches& memoires) noexcept
     {
         Vague v;
@@ -485,12 +491,12 @@ struct NoyauGenerique
             }
             for (int b = 0; b < v.nbBandes; ++b)
                 v.glisse[b / W] = v.glisse[b / W] || plan.changeBande[b];
-            derouler<true> (v, plan, memoires);
+            pasAPasVerifies<true> (v, plan, memoires);
         }
         else if constexpr (fusion)
         {
             const MemoiresCloches depart = memoires;
-            deroulerParDeux (v, plan, memoires);
+            deuxPasADeuxNonVerifies (v, plan, memoires);
             if (! sortiesFinies (plan, v.n))
             {
                 // A non-finite sample went through steps that do not check chunk ends: the
@@ -498,11 +504,11 @@ struct NoyauGenerique
                 memoires = depart;
                 for (int p = 0; p < v.nbGroupes; ++p)
                     v.sorties[p] = V {};
-                derouler<false> (v, plan, memoires);
+                pasAPasVerifies<false> (v, plan, memoires);
             }
         }
         else
-            derouler<false> (v, plan, memoires);
+            pasAPasVerifies<false> (v, plan, memoires);
 
         for (int p = 0; p < v.nbGroupes; ++p)
         {
