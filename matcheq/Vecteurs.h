@@ -209,7 +209,8 @@ inline Vecteur<2> inverserParBande (Vecteur<2> d) noexcept
 {
     const __m128d parBande = _mm256_castpd256_pd128 (_mm256_permute4x64_pd (d.v, 0x08)); // lanes 0, 2
     const __m128d inverse = _mm_div_pd (_mm_set1_pd (1.0), parBande);
-    return Vecteur<2> (_mm256_permute4x64_pd (_mm256_set_m128d (inverse, inverse), 0x50)); // 0, 0, 1, 1
+    // Lanes 0, 0, 1, 1 of the inverses (the upper half of the cast, undefined, is not read).
+    return Vecteur<2> (_mm256_permute4x64_pd (_mm256_castpd128_pd256 (inverse), 0x50));
 }
 /** Band `bande` (0 or 1) of `a` at `p`, left then right. */
 inline void rangerBande (double* p, Vecteur<2> a, int bande) noexcept
@@ -275,8 +276,9 @@ inline Vecteur<4> inverserParBande (Vecteur<4> d) noexcept
 {
     const __m512d rangees = _mm512_permutexvar_pd (_mm512_set_epi64 (6, 4, 2, 0, 6, 4, 2, 0), d.v);
     const __m256d inverse = _mm256_div_pd (_mm256_set1_pd (1.0), _mm512_castpd512_pd256 (rangees));
-    const __m512d deux = _mm512_insertf64x4 (_mm512_castpd256_pd512 (inverse), inverse, 1);
-    return Vecteur<4> (_mm512_permutexvar_pd (_mm512_set_epi64 (3, 3, 2, 2, 1, 1, 0, 0), deux));
+    // Lanes 0, 0, 1, 1, 2, 2, 3, 3 of the inverses (the upper half of the cast, undefined, is
+    // not read).
+    return Vecteur<4> (_mm512_permutexvar_pd (_mm512_set_epi64 (3, 3, 2, 2, 1, 1, 0, 0), _mm512_castpd256_pd512 (inverse)));
 }
 /** Band `bande` (0 to 3) of `a` at `p`, left then right. */
 inline void rangerBande (double* p, Vecteur<4> a, int bande) noexcept
