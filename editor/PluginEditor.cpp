@@ -179,7 +179,7 @@ void MatchEditor::Contenu::tic()
     const auto& spectre = inst.aDirect ? inst.direct : inst.courbe.lisse;
     float haut = -1.0e9f;
     for (int i = 0; i < matcheq::nbPoints; ++i)
-        if (spectre[(size_t) i] > matcheq::seuilVide)
+        if (matcheq::depasseSeuilVide (spectre[(size_t) i]))
             haut = juce::jmax (haut, spectre[(size_t) i] + juce::jmax (0.0f, vue.reponse61[(size_t) i]));
     if (haut > -150.0f)
     {

@@ -51,7 +51,7 @@ juce::Path tracerGrille (const Repere& r, const matcheq::Spectre& presence, cons
         const float y = r.y (niveaux[(size_t) p]);
         // A level that is not a number cannot be drawn; an absurd one would only overflow
         // the rasteriser, far outside the clip anyway.
-        if (f > fmax || ! (presence[(size_t) p] >= matcheq::seuilVide) || ! (std::abs (y) < 1.0e5f))
+        if (f > fmax || ! matcheq::atteintSeuilVide (presence[(size_t) p]) || ! (std::abs (y) < 1.0e5f))
         {
             ouvert = false;
             continue;
@@ -177,7 +177,7 @@ void VueSpectre::paint (juce::Graphics& g)
     const matcheq::Instantane& inst = vue->instantane;
     const matcheq::Courbe& courbe = inst.courbe;
     const double fs = inst.cloches.frequence;
-    const double fmax = fs > 0.0 ? juce::jmin (0.45 * fs, 20000.0) : 20000.0;
+    const double fmax = fs > 0.0 ? juce::jmin (matcheq::limiteCorrection (fs), 20000.0) : 20000.0;
     const bool pret = vue->courbePrete && courbe.valide;
     const int dernier = matcheq::nbPoints - 1;
 

@@ -42,7 +42,7 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
 
     // Fitting grid: twelve points per octave from 20 Hz. A point half a step beyond either
     // end of the zone still counts as inside.
-    const double limite = std::min (0.45 * fs, 20000.0);
+    const double limite = std::min (limiteCorrection (fs), 20000.0);
     std::vector<double> cible, dedans, omega;
     for (int m = 0;; ++m)
     {
@@ -131,7 +131,7 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
     double erreurMax = 0.0;
     for (int i = std::max (courbe.zoneDebut, 0); i <= std::min (courbe.zoneFin, nbPoints - 1); ++i)
     {
-        if (! (frequencePoint (i) < 0.45 * fs))
+        if (! (frequencePoint (i) < limiteCorrection (fs)))
             continue;
         double somme = 0.0;
         for (int k = 0; k < nb; ++k)
@@ -143,17 +143,8 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
 
     // Loudness compensation: the K-weighted energy of the learned spectrum through the
     // bells scaled to each Amount, against the energy without them.
-    double energie[nbPoints] {}, energie0 = 0.0;
-    for (int i = 0; i < nbPoints; ++i)
-    {
-        const double f = frequencePoint (i);
-        if (f < 0.49 * fs && spectre[(size_t) i] >= seuilVide)
-        {
-            energie[i] = poidsK (f) * std::pow (10.0, spectre[(size_t) i] / 10.0);
-            energie0 += energie[i];
-        }
-    }
-    if (! (energie0 > 0.0))
+    const EnergieK energie = energieK (spectre, fs);
+    if (! (energie.totale > 0.0))
         return cloches;
 
     for (int j = 1; j < nbCompensations; ++j)
@@ -164,16 +155,16 @@ Cloches ajusterCloches (const Courbe& courbe, const Spectre& spectre, double fs)
         double ej = 0.0;
         for (int i = 0; i < nbPoints; ++i)
         {
-            if (energie[i] == 0.0)
+            if (energie.points[(size_t) i] == 0.0)
                 continue;
             // The product of the bells' power gains is 10^(summed dB response / 10).
             double produit = 1.0;
             for (int k = 0; k < nb; ++k)
                 if (cloches.gains[(size_t) k] != 0.0f)
                     produit *= puissanceCloche (omegaGrille[i][k], a[(size_t) k]);
-            ej += energie[i] * produit;
+            ej += energie.points[(size_t) i] * produit;
         }
-        cloches.compensation[(size_t) j] = ej > 0.0 ? (float) (-10.0 * std::log10 (ej / energie0)) : 0.0f;
+        cloches.compensation[(size_t) j] = ej > 0.0 ? (float) (-10.0 * std::log10 (ej / energie.totale)) : 0.0f;
     }
     return cloches;
 }

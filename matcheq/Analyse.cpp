@@ -101,7 +101,7 @@ void Analyse::preparer (double fs)
         const double f = frequencePoint (p);
         const double bas = f * 0.9438743126816935;
         const double haut = f * 1.0594630943592953;
-        if (haut >= 0.49 * fs)
+        if (haut >= limiteSpectre (fs))
             continue;
         const int m = std::max (1, (int) std::ceil (bas / espacement));
         if (m < moitie && haut > m * espacement)

@@ -16,8 +16,6 @@ namespace
 {
 constexpr double plafondBoost = 6.0, plancherCoupe = -9.0; // per point at Amount 100 %
 
-bool present (double niveau) noexcept { return niveau > seuilVide; }
-
 /** Non-finite levels read as empty points, so that one bad value cannot spread. */
 Spectre nettoyer (Spectre s) noexcept
 {
@@ -25,6 +23,21 @@ Spectre nettoyer (Spectre s) noexcept
         if (! std::isfinite (v))
             v = niveauVide;
     return s;
+}
+
+/** The family the design follows and the confidence it gives it: a family chosen by hand
+    with full confidence, otherwise the recognised one with the recognition's confidence. */
+struct FamilleEnUsage
+{
+    int famille;
+    double confiance;
+};
+
+FamilleEnUsage familleEnUsage (const Appris& appris) noexcept
+{
+    if (appris.famille != familles::automatique)
+        return { appris.famille, 1.0 };
+    return { appris.reconnue, appris.confiance };
 }
 
 /** Tilt of the target line in dB per octave on a grid where pink noise reads flat.
@@ -68,8 +81,8 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
                         double fs, EtapesConception& e)
 {
     Courbe courbe;
-    const LimitesFamille& p = limitesFamille (appris.famille != familles::automatique ? appris.famille : appris.reconnue);
-    const double confiance = appris.famille != familles::automatique ? 1.0 : appris.confiance;
+    const auto [famille, confiance] = familleEnUsage (appris);
+    const LimitesFamille& p = limitesFamille (famille);
     e.inclinaison = inclinaisonCible (appris.cible, appris.pente);
     e.facteurConfiance = confiance >= 0.0 ? 0.4 + 0.6 * std::min (confiance, 1.0) : 0.4;
 
@@ -87,7 +100,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
 
     int pic = -1;
     for (int i = 0; i < nbPoints; ++i)
-        if (recherche (i) && present (s[i]) && (pic < 0 || s[i] > s[pic]))
+        if (recherche (i) && depasseSeuilVide (s[i]) && (pic < 0 || s[i] > s[pic]))
             pic = i;
     if (pic < 0 || s[pic] < -140.0)
         return courbe;
@@ -102,7 +115,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
         int manques = 0;
         for (int i = pic + sens; i >= 0 && i < nbPoints; i += sens)
         {
-            if (! recherche (i) || ! present (s[i]))
+            if (! recherche (i) || ! depasseSeuilVide (s[i]))
                 break;
             if (s[i] > seuilZone)
             {
@@ -191,7 +204,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
             a *= std::max (0.0, 1.0 - 3.0 * std::log2 (p.renfortBas / f[i]));
         if (f[i] / p.renfortHaut > 1.0)
             a *= std::max (0.0, 1.0 - 3.0 * std::log2 (f[i] / p.renfortHaut));
-        if (appris.aBruit && present (bruit[(size_t) i]) && s[i] - bruit[(size_t) i] < 15.0)
+        if (appris.aBruit && depasseSeuilVide (bruit[(size_t) i]) && s[i] - bruit[(size_t) i] < 15.0)
             a *= std::max (0.0, (s[i] - bruit[(size_t) i] - 9.0) / 6.0);
         alpha[(size_t) i] = a;
 
@@ -220,13 +233,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
 
     // Loudness alignment: an offset, spread where boosts are allowed when it raises and
     // where the level is when it lowers, that leaves the K-weighted energy unchanged.
-    double energie[nbPoints] {}, energieTotale = 0.0;
-    for (int i = 0; i < nbPoints; ++i)
-        if (f[i] < 0.49 * fs && present (spectre[(size_t) i]))
-        {
-            energie[i] = poidsK (f[i]) * std::pow (10.0, spectre[(size_t) i] / 10.0);
-            energieTotale += energie[i];
-        }
+    const EnergieK energie = energieK (spectre, fs);
     const auto aligner = [&] (double beta, double* g) {
         for (int i = debut; i <= fin; ++i)
         {
@@ -239,13 +246,13 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
         aligner (beta, g);
         double somme = 0.0;
         for (int i = 0; i < nbPoints; ++i)
-            if (energie[i] > 0.0)
-                somme += energie[i] * std::pow (10.0, g[i] / 10.0);
-        return 10.0 * std::log10 (somme / energieTotale);
+            if (energie.points[(size_t) i] > 0.0)
+                somme += energie.points[(size_t) i] * std::pow (10.0, g[i] / 10.0);
+        return 10.0 * std::log10 (somme / energie.totale);
     };
 
     double beta = 0.0;
-    if (energieTotale > 0.0)
+    if (energie.totale > 0.0)
     {
         if (! (variation (plafondBoost) > 0.0))
             beta = plafondBoost;
@@ -284,8 +291,9 @@ Conception concevoir (const Appris& appris, double frequenceEchantillonnage)
     const Spectre bruit = nettoyer (appris.bruit);
 
     Conception c;
-    c.familleUtilisee = appris.famille != familles::automatique ? appris.famille : appris.reconnue;
-    c.confianceUtilisee = appris.famille != familles::automatique ? 1.0 : appris.confiance;
+    const auto [famille, confiance] = familleEnUsage (appris);
+    c.familleUtilisee = famille;
+    c.confianceUtilisee = confiance;
     c.courbe = concevoirCourbe (appris, spectre, bruit, fs, c.etapes);
 
     // A frozen curve always wins over a freshly designed one; the analysis fields of the

@@ -21,7 +21,7 @@ double centreBande (int k) noexcept
 int compterBandes (double frequenceEchantillonnage) noexcept
 {
     for (int k = 0; k < nbCloches; ++k)
-        if (! (centreBande (k) < 0.45 * frequenceEchantillonnage))
+        if (! (centreBande (k) < limiteCorrection (frequenceEchantillonnage)))
             return k;
     return nbCloches;
 }
@@ -36,7 +36,7 @@ Spectre lisserTiers (const Spectre& spectre) noexcept
         for (int d = -1; d <= 1; ++d)
         {
             const int j = k + d;
-            if (j < 0 || j >= nbPoints || spectre[(size_t) j] < seuilVide)
+            if (j < 0 || j >= nbPoints || ! atteintSeuilVide (spectre[(size_t) j]))
                 continue;
             somme += poids[d + 1] * std::pow (10.0, spectre[(size_t) j] / 10.0);
             poidsUtilises += poids[d + 1];
@@ -113,5 +113,20 @@ double poidsK (double frequence) noexcept
     if (std::isinf (m1) || std::isinf (m2))
         return HUGE_VAL;
     return m1 * m2;
+}
+
+EnergieK energieK (const Spectre& spectre, double fs) noexcept
+{
+    EnergieK e;
+    for (int i = 0; i < nbPoints; ++i)
+    {
+        const double f = frequencePoint (i);
+        if (f < limiteSpectre (fs) && depasseSeuilVide (spectre[(size_t) i]))
+        {
+            e.points[(size_t) i] = poidsK (f) * std::pow (10.0, spectre[(size_t) i] / 10.0);
+            e.totale += e.points[(size_t) i];
+        }
+    }
+    return e;
 }
 } // namespace matcheq

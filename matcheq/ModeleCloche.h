@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Grille.h"
 #include "Numerique.h"
 
 #include <algorithm>
@@ -10,14 +11,23 @@
     realise. The design fits its gains with it and the editor draws with it. */
 namespace matcheq
 {
+/** The quality factor Q of every bell. */
 inline constexpr double qualiteCloche = 3.0;
+
+/** Prewarped frequency tan(π · centre / fs) of a bell centred on `centre` Hz at sample rate
+    `fs`, the centre held below `limiteSpectre (fs)` so that tan stays finite. The model
+    and the real-time bells both prewarp with it. */
+[[nodiscard]] inline double tangenteCloche (double centre, double fs) noexcept
+{
+    const double f = centre < limiteSpectre (fs) ? centre : limiteSpectre (fs);
+    return std::tan (nombres::pi * f / fs);
+}
 
 /** Prewarped frequency ratio Ω of `f` to a bell `centre` at sample rate `fs`. */
 [[nodiscard]] inline double rapportCloche (double f, double centre, double fs) noexcept
 {
     using nombres::pi;
-    return std::tan (pi * std::min (f, 0.4999 * fs) / fs)
-           / std::tan (pi * std::min (centre, 0.49 * fs) / fs);
+    return std::tan (pi * std::min (f, 0.4999 * fs) / fs) / tangenteCloche (centre, fs);
 }
 
 /** Amplitude factor A = 10^(gain/40) of a bell gain in dB. */

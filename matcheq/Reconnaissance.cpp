@@ -51,7 +51,7 @@ PartsSpectre partagerSpectre (const Spectre& spectre) noexcept
     for (int p = 0; p < nbPoints; ++p)
     {
         const double niveau = spectre[(size_t) p];
-        if (! (niveau >= seuilVide))
+        if (! atteintSeuilVide (niveau))
             continue;
         const double f = frequencePoint (p);
         const double w = std::pow (10.0, niveau / 10.0);

@@ -12,12 +12,13 @@
 namespace matcheq
 {
 /** The response (dB) at `f` of the bells of `cloches`, gains times `facteur` (the Amount
-    factor, 1 = 100 %): the sum of the first `nbBandes` bells' model responses below 0.45 times
-    the design's sample rate (48 kHz when it has none), 0 from there up, where no bell acts. */
+    factor, 1 = 100 %): the sum of the first `nbBandes` bells' model responses below the
+    `limiteCorrection` of the design's sample rate (48 kHz when it has none), 0 from there up,
+    where no bell acts. */
 [[nodiscard]] inline double reponseCorrection (double f, const Cloches& cloches, double facteur) noexcept
 {
     const double fs = cloches.frequence > 0.0 ? cloches.frequence : 48000.0;
-    if (f >= 0.45 * fs)
+    if (f >= limiteCorrection (fs))
         return 0.0;
     const int nbBandes = std::clamp (cloches.nbBandes, 0, nbCloches);
     double total = 0.0;

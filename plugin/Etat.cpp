@@ -1,3 +1,5 @@
+#include "Etat.h"
+
 #include "GardeXml.h"
 #include "Parametres.h"
 #include "PluginProcessor.h"
@@ -7,15 +9,16 @@
 #include <cstring>
 #include <set>
 
-// The saved state: the framework's binary XML wrapper around a root "NUVEL" that holds the
-// parameter state (its PARAM children, kept by the framework) and, as its last child, one
-// APPRIS element with the learned profile and its frozen correction. The three 61-point arrays
-// travel as the framework's base-64 text of their little-endian float bytes.
+// The saved state: the framework's binary XML wrapper (read by `enveloppeEtat::lire`) around a
+// root "NUVEL" that holds the parameter state (its PARAM children, kept by the framework) and,
+// as its last child, one APPRIS element with the learned profile and its frozen correction.
+// The three 61-point arrays travel as the framework's base-64 text of their little-endian
+// float bytes.
 
 namespace
 {
 const juce::Identifier typeAppris ("APPRIS");
-const juce::Identifier typeRacine ("NUVEL");
+const juce::Identifier typeRacine (enveloppeEtat::racine);
 constexpr int octetsSpectre = matcheq::nbPoints * 4;
 
 /** A 61-point array as base-64 text of its little-endian float bytes ("244." then 326 characters). */
@@ -181,6 +184,21 @@ bool malForme (const juce::XmlElement& e)
 }
 } // namespace
 
+std::unique_ptr<juce::XmlElement> enveloppeEtat::lire (const void* donnees, int taille)
+{
+    // The framework's unwrapping, with the text checked before its parser sees it.
+    if (donnees == nullptr || taille <= 8 || taille > octetsMax)
+        return nullptr;
+    const auto* octets = static_cast<const char*> (donnees);
+    const auto longueur = (int) juce::ByteOrder::littleEndianInt (octets + 4);
+    if (longueur <= 0 || ! xmlAnalysable (octets + 8, (size_t) juce::jmin (taille - 8, longueur)))
+        return nullptr;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (donnees, taille);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (racine) || malForme (*xml))
+        return nullptr;
+    return xml;
+}
+
 void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto etat = parametres.copyState();
@@ -192,15 +210,8 @@ void MatchProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's unwrapping, with the text checked before its parser sees it.
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-    const auto* octets = static_cast<const char*> (data);
-    const auto longueur = (int) juce::ByteOrder::littleEndianInt (octets + 4);
-    if (longueur <= 0 || ! xmlAnalysable (octets + 8, (size_t) juce::jmin (sizeInBytes - 8, longueur)))
-        return;
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeRacine.toString()) || malForme (*xml))
+    const auto xml = enveloppeEtat::lire (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     // The tree keeps the type "NUVEL" whatever the case of the tag read, so that later saves

@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "CompatJuce.h"
+#include "Etat.h"
 #include "Parametres.h"
 #include "TexteUtf8.h"
 
@@ -10,7 +11,7 @@ MatchProcessor::MatchProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parametres (*this, nullptr, "NUVEL", reglages())
+      parametres (*this, nullptr, enveloppeEtat::racine, reglages())
 {
     valeurAmount = parametres.getRawParameterValue (ids::amount);
     valeurBypass = parametres.getRawParameterValue (ids::bypass);

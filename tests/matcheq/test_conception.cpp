@@ -1,5 +1,6 @@
 #include "commun/AccesMoteur.h"
 #include "commun/Profils.h"
+#include "matcheq/Ajustement.h"
 #include "matcheq/Conception.h"
 #include "matcheq/ModeleCloche.h"
 #include "matcheq/Moteur.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -455,6 +457,34 @@ TEST (Conception, BandesActivesSelonLaFrequence)
             EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).gains[k], AccesMoteur::clochesConcues (t).gains[(size_t) k]);
         for (int j = 0; j < nbCompensations; ++j)
             EXPECT_EQ (AccesMoteur::derniersGains (AccesMoteur::transmission (m)).compensation[j], AccesMoteur::clochesConcues (t).compensation[(size_t) j]);
+    }
+}
+
+// The loudness compensation measures the learned spectrum's K-weighted energy as the design's
+// loudness alignment does: a point exactly at the empty threshold counts in neither, so a
+// spectrum of such points has no energy to compensate, while one a hair above it has.
+TEST (Conception, LeSeuilVideNeCompteDansAucuneEnergie)
+{
+    const auto r = concevoir (profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 8.0, 0.4) + bosse (x, 2.0, -8.0, 0.3); })), 48000.0);
+    ASSERT_TRUE (r.courbe.valide);
+    const struct
+    {
+        float niveau;
+        bool compense;
+    } cas[] = {
+        { seuilVide, false },
+        { std::nextafter (seuilVide, 0.0f), true },
+        { niveauVide, false },
+        { -20.0f, true },
+    };
+    for (const auto& c : cas)
+    {
+        const auto cloches = ajusterCloches (r.courbe, spectrePlat (c.niveau), 48000.0);
+        float plusGrande = 0.0f;
+        for (float v : cloches.compensation)
+            plusGrande = std::max (plusGrande, std::abs (v));
+        EXPECT_EQ (plusGrande > 0.01f, c.compense) << c.niveau << " " << plusGrande;
+        EXPECT_EQ (energieK (spectrePlat (c.niveau), 48000.0).totale > 0.0, c.compense) << c.niveau;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace matcheq;
 
@@ -36,6 +37,30 @@ TEST (Grille, BandesActivesSelonLaFrequence)
     };
     for (const auto& c : cas)
         EXPECT_EQ (compterBandes (c.fs), c.bandes) << c.fs;
+}
+
+// The two readings of the empty threshold differ at the threshold itself; neither lets a level
+// that is not a number through.
+TEST (Grille, DeuxLecturesDuSeuilVide)
+{
+    const struct
+    {
+        float niveau;
+        bool atteint, depasse;
+    } cas[] = {
+        { seuilVide, true, false },
+        { std::nextafter (seuilVide, 0.0f), true, true },
+        { std::nextafter (seuilVide, -1000.0f), false, false },
+        { niveauVide, false, false },
+        { -20.0f, true, true },
+        { std::numeric_limits<float>::quiet_NaN(), false, false },
+        { -std::numeric_limits<float>::infinity(), false, false },
+    };
+    for (const auto& c : cas)
+    {
+        EXPECT_EQ (atteintSeuilVide (c.niveau), c.atteint) << c.niveau;
+        EXPECT_EQ (depasseSeuilVide (c.niveau), c.depasse) << c.niveau;
+    }
 }
 
 TEST (Grille, NomsDesFamilles)
@@ -88,6 +113,34 @@ TEST (LisserTiers, PointVideEntreDeuxPresentsEstComble)
     s.fill (-10.0f);
     s[20] = -200.0f;
     EXPECT_NEAR (lisserTiers (s)[20], -10.0f, 1e-5);
+}
+
+// A point at the threshold takes part in the smoothing: its power is nothing beside −10 dB,
+// but its weight counts (point 20 then reads 10·log10 (0.05), its neighbours 10·log10 (0.075)).
+// A point below it, or not a number, is filled from its neighbours like an empty point, and
+// spreads nothing to them.
+TEST (LisserTiers, CeQuiCompteCommeUnNiveau)
+{
+    const struct
+    {
+        float niveau;
+        float au20, autour;
+    } cas[] = {
+        { seuilVide, -13.0103f, -11.2494f },
+        { std::nextafter (seuilVide, -1000.0f), -10.0f, -10.0f },
+        { std::numeric_limits<float>::quiet_NaN(), -10.0f, -10.0f },
+        { -std::numeric_limits<float>::infinity(), -10.0f, -10.0f },
+    };
+    for (const auto& c : cas)
+    {
+        Spectre s;
+        s.fill (-10.0f);
+        s[20] = c.niveau;
+        const auto l = lisserTiers (s);
+        EXPECT_NEAR (l[20], c.au20, 1e-4) << c.niveau;
+        EXPECT_NEAR (l[19], c.autour, 1e-4) << c.niveau;
+        EXPECT_NEAR (l[21], c.autour, 1e-4) << c.niveau;
+    }
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "tests/commun/OutilsNuvel.h"
 
 #include "matcheq/Grille.h"
+#include "plugin/Etat.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -39,6 +40,20 @@ bool contient (const std::string& texte, const std::string& morceau)
 juce::var champ (const juce::var& objet, const char* cle, const char* sousCle)
 {
     return objet[cle][sousCle];
+}
+
+/** A state file around an XML text, wrapped as the framework wraps it: magic, length, text,
+    zero byte. */
+void ecrireEtat (const std::string& chemin, const std::string& xml)
+{
+    juce::MemoryBlock bloc;
+    bloc.append ("VC2!", 4);
+    const auto n = (juce::uint32) xml.size();
+    const juce::uint8 longueur[4] = { (juce::uint8) n, (juce::uint8) (n >> 8), (juce::uint8) (n >> 16), (juce::uint8) (n >> 24) };
+    bloc.append (longueur, 4);
+    bloc.append (xml.data(), xml.size());
+    bloc.append ("", 1);
+    ASSERT_TRUE (juce::File (chemin).replaceWithData (bloc.getData(), bloc.getSize()));
 }
 } // namespace
 
@@ -188,6 +203,10 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
     juce::File (d.chemin ("texte.wav")).replaceWithText ("ceci n'est pas un son");
     juce::File (d.chemin ("ancien.wav")).replaceWithText ("ancienne sortie");
     juce::File (d.chemin ("faux.etat")).replaceWithText ("<NUVEL/>");
+    // States the plug-in would not read either: larger than any state, and one whose text the
+    // framework would misread (an attribute given twice).
+    ecrireEtat (d.chemin ("gros.etat"), "<NUVEL>" + std::string ((size_t) enveloppeEtat::octetsMax, ' ') + "</NUVEL>");
+    ecrireEtat (d.chemin ("double.etat"), "<NUVEL><PARAM id=\"famille\" value=\"6\" value=\"-\"/></NUVEL>");
     juce::File (d.chemin ("sous")).createDirectory();
 
     const auto bon = d.chemin ("bon.wav");
@@ -207,6 +226,8 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
         { { d.chemin ("sous"), "-o", sortie }, 1, "est un dossier" },
         { { bon, "-o", d.chemin ("nulle/part/sortie.wav") }, 1, "impossible d'écrire" },
         { { bon, "-o", sortie, "--depuis-etat", d.chemin ("faux.etat") }, 1, "n'est pas un état enregistré" },
+        { { bon, "-o", sortie, "--depuis-etat", d.chemin ("gros.etat") }, 1, "n'est pas un état enregistré de Nuvel (trop gros)" },
+        { { bon, "-o", sortie, "--depuis-etat", d.chemin ("double.etat") }, 1, "n'est pas un état enregistré" },
         { { bon, "-o", bon }, 2, "ne peut pas être le fichier d'entrée" },
         { { bon, "-o", d.chemin ("sous/../bon.wav") }, 2, "ne peut pas être le fichier d'entrée" },
         { { bon, "-o", sortie, "--rapport", bon }, 2, "ne peut pas être le fichier d'entrée" },

@@ -1,4 +1,5 @@
 #include "commun/AideEtat.h"
+#include "plugin/Etat.h"
 
 #include <cmath>
 #include <functional>
@@ -430,6 +431,36 @@ TEST (Etat, BlocRefuseNeChangeRien)
     const auto avant = sauver (p);
     p.setStateInformation (nullptr, 100);
     EXPECT_TRUE (sauver (p) == avant);
+}
+
+// A state is a few kilobytes: a block larger than `enveloppeEtat::octetsMax` is not read, by the
+// plug-in as by `nuvel`. The blocks are the reference state padded with spaces after its root.
+TEST (Etat, PlafondDeTaille)
+{
+    const auto xml = texte (reference ("etat_appris.bin"));
+    const struct
+    {
+        int octets;
+        bool lu;
+    } cas[] = {
+        { enveloppeEtat::octetsMax - 1, true },
+        { enveloppeEtat::octetsMax, true },
+        { enveloppeEtat::octetsMax + 1, false },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.octets);
+        // The wrapper adds 9 bytes: magic, length and the closing zero byte.
+        const auto bloc = envelopper (xml + std::string ((size_t) c.octets - 9 - xml.size(), ' '));
+        ASSERT_EQ ((int) bloc.getSize(), c.octets);
+        MatchProcessor p;
+        charger (p, bloc);
+        bool enAttente = false;
+        const auto lu = restaure (p, &enAttente);
+        EXPECT_EQ (enAttente, c.lu);
+        if (c.lu)
+            comparer (lu, profilConnu());
+    }
 }
 
 TEST (Etat, UnSeulProfilDansLArbre)

@@ -12,6 +12,7 @@
 #include "Rapport.h"
 #include "Session.h"
 #include "Texte.h"
+#include "plugin/Etat.h"
 
 #include <chrono>
 #include <cmath>
@@ -59,15 +60,14 @@ juce::MemoryBlock lireEtat (const std::string& chemin)
     const juce::File fichier (juce::File::getCurrentWorkingDirectory().getChildFile (texte::utf8 (chemin)));
     if (! fichier.existsAsFile())
         throw Echec (Echec::fichier, "état introuvable : " + texte::guillemets (chemin));
-    // A state is a few kilobytes; anything far larger is not one.
-    if (fichier.getSize() > (1 << 20))
+    // Not read at all when it is larger than any state can be.
+    if (fichier.getSize() > enveloppeEtat::octetsMax)
         throw Echec (Echec::fichier, texte::guillemets (chemin) + " n'est pas un état enregistré de Nuvel (trop gros)");
 
     juce::MemoryBlock donnees;
     if (! fichier.loadFileAsData (donnees))
         throw Echec (Echec::fichier, "lecture impossible de l'état " + texte::guillemets (chemin));
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (donnees.getData(), (int) donnees.getSize());
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("NUVEL"))
+    if (enveloppeEtat::lire (donnees.getData(), (int) donnees.getSize()) == nullptr)
         throw Echec (Echec::fichier, texte::guillemets (chemin) + " n'est pas un état enregistré de Nuvel");
     return donnees;
 }
