@@ -9,6 +9,8 @@
 
 namespace
 {
+using matcheq::Arrondi;
+
 /** Alpha of a grid line: the palette's intensity applied, kept within 0..1. */
 juce::Colour encre (const Palette& pal, float alpha)
 {
@@ -18,7 +20,8 @@ juce::Colour encre (const Palette& pal, float alpha)
 /** "+12", "+6", "0", "−9": the sign written as a typographic minus. */
 juce::String etiquetteNiveau (float niveau)
 {
-    return niveau > 0.5f ? "+" + virgule (niveau, 0) : virgule (niveau, 0, "\xe2\x88\x92");
+    return niveau > 0.5f ? "+" + virgule (niveau, 0, Arrondi::auPair)
+                         : virgule (niveau, 0, Arrondi::auPair, matcheq::moinsTypographique);
 }
 } // namespace
 
@@ -40,7 +43,7 @@ void Correction::paint (juce::Graphics& g)
     const float y0 = 28.0f + hauteur / 2.0f;
     const float s = demiEchelle();
     const auto y = [&] (float v) { return y0 - juce::jlimit (-s, s, v) / s * hauteur / 2.0f; };
-    const auto x = [&] (int i) { return 40.0f + largeur * (float) i / (float) (nbPointsReponse - 1); };
+    const auto x = [&] (double position) { return 40.0f + largeur * (float) position; };
 
     g.setColour (pal.fondGraphe);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
@@ -71,7 +74,7 @@ void Correction::paint (juce::Graphics& g)
     {
         g.setColour (encre (pal, 0.045f));
         for (const float f : { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f })
-            g.fillRect (juce::Rectangle<float> (std::trunc (40.0f + largeur * std::log10 (f / 20.0f) / 3.0f), 28.0f, 1.0f, hauteur));
+            g.fillRect (juce::Rectangle<float> (std::trunc (x (axe::position (f))), 28.0f, 1.0f, hauteur));
     }
 
     if (vue == nullptr || ! vue->courbePrete)
@@ -83,10 +86,10 @@ void Correction::paint (juce::Graphics& g)
         g.setColour (pal.texteSecondaire);
         g.setFont (police (12.0f, false));
         const juce::String ligne = juce::String::fromUTF8 ("écart à la pente visée, dans le cœur de l'instrument : ")
-                                   + virgule (vue->ecartAvant, 1) + juce::String::fromUTF8 (" dB → ")
-                                   + virgule (vue->ecartApres, 1) + juce::String::fromUTF8 (" dB  ·  bosses et trous : ")
-                                   + virgule (vue->detailAvant, 1) + juce::String::fromUTF8 (" → ")
-                                   + virgule (vue->detailApres, 1) + " dB";
+                                   + virgule (vue->ecartAvant, 1, Arrondi::auPair) + juce::String::fromUTF8 (" dB → ")
+                                   + virgule (vue->ecartApres, 1, Arrondi::auPair) + juce::String::fromUTF8 (" dB  ·  bosses et trous : ")
+                                   + virgule (vue->detailAvant, 1, Arrondi::auPair) + juce::String::fromUTF8 (" → ")
+                                   + virgule (vue->detailApres, 1, Arrondi::auPair) + " dB";
         g.drawText (ligne, juce::Rectangle<float> (150.0f, 6.0f, w - 166.0f, 18.0f), juce::Justification::centredRight, true);
     }
 
@@ -97,9 +100,10 @@ void Correction::paint (juce::Graphics& g)
     aire.lineTo (40.0f, y (vue->reponse[0]));
     for (int i = 1; i < nbPointsReponse; ++i)
     {
-        pleine.lineTo (x (i), y (vue->reponsePleine[(size_t) i]));
-        appliquee.lineTo (x (i), y (vue->reponse[(size_t) i]));
-        aire.lineTo (x (i), y (vue->reponse[(size_t) i]));
+        const float xi = 40.0f + decalagePointReponse (largeur, i);
+        pleine.lineTo (xi, y (vue->reponsePleine[(size_t) i]));
+        appliquee.lineTo (xi, y (vue->reponse[(size_t) i]));
+        aire.lineTo (xi, y (vue->reponse[(size_t) i]));
     }
     aire.lineTo (40.0f + largeur, y0);
     aire.closeSubPath();

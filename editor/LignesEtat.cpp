@@ -5,6 +5,7 @@
 #include "matcheq/Reconnaissance.h"
 #include "plugin/Parametres.h"
 #include "plugin/TexteUtf8.h"
+#include "plugin/Virgule.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ juce::String arrondi (double valeur)
 {
     if (! std::isfinite (valeur))
         return "0";
-    return juce::String ((long long) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, valeur)));
+    return virgule (juce::jlimit (-1.0e15, 1.0e15, valeur), 0, matcheq::Arrondi::auPair);
 }
 
 /** "7 / 20 s de son": the seconds heard, truncated toward zero. */
@@ -82,8 +83,7 @@ void MatchEditor::Contenu::textes()
     }
 
     const juce::String famille = utf8 (matcheq::nomFamille (inst.familleUtilisee).c_str());
-    const int choisie = juce::roundToInt (processeur.parametres.getRawParameterValue (ids::famille)->load());
-    if (choisie != matcheq::familles::automatique)
+    if (choix (matcheq::bornes::famille) != matcheq::familles::automatique)
         texteInstrument = utf8 ("Instrument choisi à la main : ") + famille;
     else if (appris.source == matcheq::sources::nom)
         texteInstrument = utf8 ("Reconnu : ") + famille + utf8 (" — ")

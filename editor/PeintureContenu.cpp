@@ -10,9 +10,14 @@
 
 namespace
 {
+void ecrire (juce::Graphics& g, const juce::String& texte, juce::Rectangle<float> zone)
+{
+    g.drawText (texte, zone, juce::Justification::centredLeft, true);
+}
+
 void ecrire (juce::Graphics& g, const juce::String& texte, float x, float y, float largeur, float hauteur)
 {
-    g.drawText (texte, juce::Rectangle<float> (x, y, largeur, hauteur), juce::Justification::centredLeft, true);
+    ecrire (g, texte, juce::Rectangle<float> (x, y, largeur, hauteur));
 }
 
 /** One line squeezed down to 80 % of its width before it is elided. */
@@ -93,9 +98,9 @@ void MatchEditor::Contenu::paint (juce::Graphics& g)
 
     g.setColour (pal.texteDiscret);
     g.setFont (police (10.5f, true).withExtraKerningFactor (approche));
-    ecrire (g, "INSTRUMENT", 46.0f, 540.0f, 230.0f, 16.0f);
-    ecrire (g, juce::String::fromUTF8 ("BRUIT VISÉ"), 302.0f, 540.0f, 190.0f, 16.0f);
-    ecrire (g, "PENTE LIBRE", 510.0f, 540.0f, 170.0f, 16.0f);
+    ecrire (g, "INSTRUMENT", disposition::legende (disposition::famille));
+    ecrire (g, juce::String::fromUTF8 ("BRUIT VISÉ"), disposition::legende (disposition::cible));
+    ecrire (g, "PENTE LIBRE", disposition::legende (disposition::pente));
 
     g.setFont (police (11.0f, false));
     ecrire (g, juce::String::fromUTF8 ("phase minimale · aucune latence · même volume avec ou sans"), 26.0f, 628.0f, 360.0f, 30.0f);

@@ -4,6 +4,7 @@
 #include "matcheq/ReponseCorrection.h"
 #include "plugin/Parametres.h"
 #include "plugin/TexteUtf8.h"
+#include "plugin/Virgule.h"
 #include "resources/DecorClair.h"
 
 #include <cmath>
@@ -18,20 +19,12 @@ juce::String penteAffichee (const matcheq::cibles::Description& cible)
 {
     if (cible.libre)
         return {};
-    const auto valeur = (long long) std::lround (std::abs (cible.pente));
-    return " (" + (cible.pente < 0.0 ? utf8 ("−") : juce::String()) + juce::String (valeur) + " dB/oct)";
+    return " (" + virgule (cible.pente, 0, matcheq::Arrondi::auPair, matcheq::moinsTypographique) + " dB/oct)";
 }
 
 constexpr int periodeRafraichissement = 66; // ms
 constexpr int ticsParVerification = 15;     // appearance re-read about once a second
 constexpr float alphaInactif = 0.35f;
-
-/** Current choice index of a parameter, read from its raw value. */
-int indexChoix (MatchProcessor& processeur, const char* id)
-{
-    const auto* brut = processeur.parametres.getRawParameterValue (id);
-    return brut != nullptr ? juce::roundToInt (brut->load()) : 0;
-}
 } // namespace
 
 //==============================================================================
@@ -106,16 +99,22 @@ MatchEditor::Contenu::~Contenu()
     setLookAndFeel (nullptr);
 }
 
+int MatchEditor::Contenu::choix (const matcheq::BornesParametre& parametre) const
+{
+    const auto* brut = processeur.parametres.getRawParameterValue (parametre.id);
+    return brut != nullptr ? matcheq::bornes::choixBorne (brut->load(), parametre) : (int) parametre.defaut;
+}
+
 void MatchEditor::Contenu::resized()
 {
     grapheSpectre.setBounds (disposition::spectre.zone);
     grapheCorrection.setBounds (disposition::correction.zone);
-    listeFamille.setBounds (44, 560, 236, 34);
-    listeCible.setBounds (300, 560, 196, 34);
-    curseurPente.setBounds (508, 560, 176, 34);
-    boutonReecouter.setBounds (700, 540, 112, 32);
-    interrupteurBypass.setBounds (700, 580, 112, 32);
-    moletteAmount.setBounds (812, 534, 80, 84);
+    listeFamille.setBounds (disposition::famille);
+    listeCible.setBounds (disposition::cible);
+    curseurPente.setBounds (disposition::pente);
+    boutonReecouter.setBounds (disposition::reecouter);
+    interrupteurBypass.setBounds (disposition::bypass);
+    moletteAmount.setBounds (disposition::amount);
 }
 
 void MatchEditor::Contenu::tic()
@@ -155,7 +154,7 @@ void MatchEditor::Contenu::tic()
     if (listeFamille.getItemText (0) != premier)
     {
         listeFamille.changeItemText (1, premier);
-        if (indexChoix (processeur, ids::famille) == matcheq::familles::automatique)
+        if (choix (matcheq::bornes::famille) == matcheq::familles::automatique)
         {
             listeFamille.setSelectedId (1, juce::dontSendNotification);
             // The box changed without the user: a screen reader says what it shows now (a
@@ -168,7 +167,7 @@ void MatchEditor::Contenu::tic()
     }
     premierTic = false;
 
-    const bool penteLibre = indexChoix (processeur, ids::cible) == matcheq::cibles::penteLibre;
+    const bool penteLibre = choix (matcheq::bornes::cible) == matcheq::cibles::penteLibre;
     if (curseurPente.isEnabled() != penteLibre)
     {
         curseurPente.setEnabled (penteLibre);
@@ -205,7 +204,7 @@ void MatchEditor::Contenu::calculerCourbes()
     vue.reponse61 = matcheq::reponseCorrectionGrille (inst.cloches, facteur);
     for (int i = 0; i < nbPointsReponse; ++i)
     {
-        const double f = 20.0 * std::pow (1000.0, (double) i / (nbPointsReponse - 1));
+        const double f = axe::frequence (positionPointReponse (i));
         vue.reponse[(size_t) i] = (float) matcheq::reponseCorrection (f, inst.cloches, facteur);
         vue.reponsePleine[(size_t) i] = vue.courbePrete ? (float) matcheq::reponseCorrection (f, inst.cloches, 1.0) : 0.0f;
     }

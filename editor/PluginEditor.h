@@ -6,6 +6,7 @@
 #include "Molette.h"
 #include "VueSpectre.h"
 #include "Vue.h"
+#include "matcheq/BornesParametres.h"
 #include "plugin/PluginProcessor.h"
 #include "theme/Fond.h"
 #include "theme/Suivi.h"
@@ -35,6 +36,21 @@ inline const Cadre pastille { { 576, 22, 320, 34 }, 17.0f };    ///< the status 
 inline const Cadre spectre { { 24, 112, 872, 300 }, 14.0f };    ///< the spectrum view
 inline const Cadre correction { { 24, 420, 872, 104 }, 14.0f }; ///< the correction view
 inline const Cadre panneau { { 24, 532, 872, 88 }, 14.0f };     ///< the controls panel
+
+// The controls, in the panel.
+inline const juce::Rectangle<int> famille { 44, 560, 236, 34 };    ///< the instrument list
+inline const juce::Rectangle<int> cible { 300, 560, 196, 34 };     ///< the target noise list
+inline const juce::Rectangle<int> pente { 508, 560, 176, 34 };     ///< the free slope
+inline const juce::Rectangle<int> reecouter { 700, 540, 112, 32 }; ///< the re-listen button
+inline const juce::Rectangle<int> bypass { 700, 580, 112, 32 };    ///< the bypass switch
+inline const juce::Rectangle<int> amount { 812, 534, 80, 84 };     ///< the Amount knob
+
+/** The caption painted above a list or the slope: from 2 units inside its left edge to 4 short
+    of its right one, 16 high, 8 below the panel's top. */
+[[nodiscard]] inline juce::Rectangle<float> legende (juce::Rectangle<int> controle)
+{
+    return { (float) controle.getX() + 2.0f, (float) panneau.zone.getY() + 8.0f, (float) controle.getWidth() - 6.0f, 16.0f };
+}
 } // namespace disposition
 
 /** Nuvel's editor window: a fixed 920 × 668 layout that the host may scale between two thirds
@@ -92,6 +108,8 @@ public:
         };
 
     private:
+        /** The choice a choice parameter stands for now, by the engine's rule. */
+        [[nodiscard]] int choix (const matcheq::BornesParametre& parametre) const;
         /** Recomputes the correction responses and the deviation figures of `vue`. */
         void calculerCourbes();
 

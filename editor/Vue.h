@@ -3,9 +3,41 @@
 #include "matcheq/Instantane.h"
 
 #include <array>
+#include <cmath>
 
-/** Number of log-spaced points, 20 Hz to 20 kHz, of the display responses. */
+/** The frequency axis both views draw along: 20 Hz to 20 kHz, logarithmic. */
+namespace axe
+{
+inline constexpr double bas = 20.0, haut = 20000.0; ///< the axis' ends (Hz)
+
+/** Where `f` lies along the axis: 0 at 20 Hz, 1 at 20 kHz. */
+[[nodiscard]] inline double position (double f) noexcept
+{
+    return std::log (f / bas) / std::log (haut / bas);
+}
+
+/** The frequency at `position` along the axis (0 to 1). */
+[[nodiscard]] inline double frequence (double position) noexcept
+{
+    return bas * std::pow (haut / bas, position);
+}
+} // namespace axe
+
+/** Number of points of the display responses, evenly spaced along the axis. */
 inline constexpr int nbPointsReponse = 200;
+
+/** Where display point `i` lies along the axis (0 to 1). */
+[[nodiscard]] inline double positionPointReponse (int i) noexcept
+{
+    return (double) i / (nbPointsReponse - 1);
+}
+
+/** How far along an axis `longueur` long display point `i` is drawn: `longueur` times its
+    position, rounded as single-precision drawing code computes it. */
+[[nodiscard]] inline float decalagePointReponse (float longueur, int i) noexcept
+{
+    return longueur * (float) i / (float) (nbPointsReponse - 1);
+}
 
 /** What the editor draws: its own copy of the engine's snapshot, then the display data the
     refresh tick derives from it. Every view reads it; only `MatchEditor::Contenu::tic` writes. */
@@ -19,7 +51,7 @@ struct Vue
     bool courbePrete = false;       ///< a profile was learned and the bell design has bands
 
     std::array<float, matcheq::nbPoints> reponse61 {};   ///< correction at the grid points, current Amount (dB)
-    std::array<float, nbPointsReponse> reponse {};       ///< correction at 20 · 1000^(i/199) Hz, current Amount (dB)
+    std::array<float, nbPointsReponse> reponse {};       ///< correction at the display points, current Amount (dB)
     std::array<float, nbPointsReponse> reponsePleine {}; ///< the same at 100 % (dB)
 
     float ecartAvant = 0.0f;  ///< deviation from the target in the core, without correction

@@ -20,15 +20,15 @@ void pointille (juce::Graphics& g, const juce::Path& chemin, float epaisseur, fl
 
 namespace
 {
-/** The plot's axes: log frequency from 20 Hz to 20 kHz across the width, 54 dB down the
-    height from `haut`. */
+/** The plot's axes: the editor's frequency axis across the width, 54 dB down the height from
+    `haut`. */
 struct Repere
 {
     float pw, ph, haut;
 
     [[nodiscard]] float x (double f) const noexcept
     {
-        return 40.0f + pw * (float) (std::log (f / 20.0) / std::log (1000.0));
+        return 40.0f + pw * (float) axe::position (f);
     }
 
     [[nodiscard]] float y (float niveau) const noexcept

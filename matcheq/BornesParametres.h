@@ -3,6 +3,9 @@
 #include "Cibles.h"
 #include "Familles.h"
 
+#include <algorithm>
+#include <cmath>
+
 /** The five host parameters' IDs, ranges and defaults: one table that the processor builds its
     parameters from and that the engine, the saved state and the tools clamp with. */
 namespace matcheq
@@ -44,6 +47,16 @@ inline constexpr BornesParametre table[] = { amount, bypass, famille, cible, pen
 [[nodiscard]] constexpr float facteurAmount (float pourcent) noexcept
 {
     return facteurBorne (pourcent / 100.0f);
+}
+
+/** The choice a raw value of the choice parameter `parametre` stands for: the nearest one
+    (halves away from zero), held in the parameter's range; its default for a value that is not
+    a number. */
+[[nodiscard]] inline int choixBorne (double valeur, const BornesParametre& parametre) noexcept
+{
+    if (! std::isfinite (valeur))
+        return (int) parametre.defaut;
+    return (int) std::clamp (std::round (valeur), (double) parametre.min, (double) parametre.max);
 }
 } // namespace bornes
 } // namespace matcheq

@@ -18,11 +18,6 @@ double lireValeur (const std::atomic<std::atomic<float>*>& pointeur, double parD
     const double v = valeur->load (std::memory_order_relaxed);
     return std::isfinite (v) ? v : parDefaut;
 }
-
-int choixBorne (double valeur, int dernier) noexcept
-{
-    return (int) std::clamp (std::round (valeur), 0.0, (double) dernier);
-}
 } // namespace
 
 void Consignes::poserSources (std::atomic<float>* famille, std::atomic<float>* cible, std::atomic<float>* pente) noexcept
@@ -34,8 +29,8 @@ void Consignes::poserSources (std::atomic<float>* famille, std::atomic<float>* c
 
 void Consignes::lireReglages (int& famille, int& cible, float& pente) const noexcept
 {
-    famille = choixBorne (lireValeur (valeurFamille, bornes::famille.defaut), (int) bornes::famille.max);
-    cible = choixBorne (lireValeur (valeurCible, bornes::cible.defaut), (int) bornes::cible.max);
+    famille = bornes::choixBorne (lireValeur (valeurFamille, bornes::famille.defaut), bornes::famille);
+    cible = bornes::choixBorne (lireValeur (valeurCible, bornes::cible.defaut), bornes::cible);
     pente = (float) std::clamp (lireValeur (valeurPente, bornes::pente.defaut), (double) bornes::pente.min, (double) bornes::pente.max);
 }
 } // namespace matcheq

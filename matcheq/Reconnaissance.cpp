@@ -1,4 +1,5 @@
 #include "Reconnaissance.h"
+#include "Chiffres.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +280,7 @@ std::string confiance (double c)
     const double pourcent = std::isfinite (c) ? std::clamp (100.0 * c, -1.0e15, 1.0e15) : 0.0;
     const char* mot = c >= 0.8 ? "sûr" : c >= 0.55 ? "assez sûr"
                                                    : "pas sûr, je corrige moins fort";
-    return "confiance " + std::to_string ((long long) std::nearbyint (pourcent)) + " % : " + mot;
+    return "confiance " + ecrireNombre (pourcent, 0, Arrondi::auPair, "-") + " % : " + mot;
 }
 } // namespace motsReconnaissance
 } // namespace matcheq

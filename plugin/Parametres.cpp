@@ -15,7 +15,7 @@ namespace textes
 {
 juce::String amountEnTexte (float valeur)
 {
-    return juce::String ((long long) std::nearbyint ((double) valeur)) + " %";
+    return virgule (valeur, 0, matcheq::Arrondi::auPair) + " %";
 }
 
 float amountDepuisTexte (const juce::String& texte)
@@ -26,7 +26,7 @@ float amountDepuisTexte (const juce::String& texte)
 
 juce::String penteEnTexte (float valeur)
 {
-    return virgule (valeur, 1) + " dB/oct";
+    return virgule (valeur, 1, matcheq::Arrondi::auPair) + " dB/oct";
 }
 } // namespace textes
 

@@ -350,23 +350,50 @@ TEST (Controles, DessinDeLaMolette)
 
 TEST (Controles, Virgule)
 {
+    using matcheq::Arrondi;
+    const auto pair = Arrondi::auPair, loin = Arrondi::loinDeZero;
+    const char* const moins = matcheq::moinsTypographique;
     const struct
     {
-        float valeur;
+        double valeur;
         int decimales;
+        Arrondi arrondi;
+        const char* moins;
         const char* texte;
     } cas[] = {
-        { 2.345f, 1, "2,3" },
-        { -0.04f, 1, "0,0" },
-        { -0.06f, 1, "-0,1" },
-        { 12.0f, 0, "12" },
-        { -9.0f, 0, "-9" },
-        { 0.3f, 0, "0" },
-        { -0.3f, 0, "0" },
-        { 2.4f, 1, "2,4" },
-        { 10.25f, 2, "10,25" },
+        { 2.345f, 1, pair, "-", "2,3" },
+        { -0.04f, 1, pair, "-", "0,0" },
+        { -0.06f, 1, pair, "-", "-0,1" },
+        { 12.0f, 0, loin, "-", "12" },
+        { -9.0f, 0, loin, "-", "-9" },
+        { 0.3f, 0, loin, "-", "0" },
+        { -0.3f, 0, loin, "-", "0" },
+        { 2.4f, 1, pair, "-", "2,4" },
+        { 10.25f, 2, pair, "-", "10,25" },
+        // Halves, each way: the Amount, the seconds learned and the confidence go to the even
+        // neighbour, and so do decimals (the report's 31,25 Hz band reads "31,2 Hz").
+        { 12.5, 0, pair, "-", "12" },
+        { 13.5, 0, pair, "-", "14" },
+        { 12.5, 0, loin, "-", "13" },
+        { 31.25, 1, pair, "-", "31,2" },
+        { 31.25, 1, loin, "-", "31,3" },
+        { 0.125, 2, pair, "-", "0,12" },
+        { 0.125, 2, loin, "-", "0,13" },
+        { 31.26, 1, pair, "-", "31,3" },
+        { 31.24, 1, loin, "-", "31,2" },
+        // A negative half that rounds to zero is zero, either way it rounds.
+        { -0.5, 0, pair, "-", "0" },
+        { -0.5, 0, loin, "-", "-1" },
+        { -2.5, 0, pair, moins, "\xe2\x88\x92"
+                                "2" },
+        { -3.0, 0, pair, moins, "\xe2\x88\x92"
+                                "3" },
+        { -0.04, 1, pair, moins, "0,0" },
+        { -0.3, 0, pair, moins, "0" }, // a slope that rounds to 0 has no sign
+        { 48000.0, 0, pair, moins, "48000" },
     };
     for (const auto& c : cas)
-        EXPECT_EQ (virgule (c.valeur, c.decimales), juce::String (c.texte)) << c.valeur << " / " << c.decimales;
+        EXPECT_EQ (virgule (c.valeur, c.decimales, c.arrondi, c.moins), juce::String::fromUTF8 (c.texte))
+            << c.valeur << " / " << c.decimales << " / " << (c.arrondi == pair ? "pair" : "loin");
 }
 } // namespace

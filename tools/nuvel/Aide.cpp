@@ -94,7 +94,7 @@ std::string texteAide (juce::AudioProcessor& processeur)
          "Fichiers :\n";
     ligne ("-o, --sortie FICHIER", "le fichier corrigé (jamais ENTRÉE elle-même)");
     ligne ("--rapport FICHIER.json", "écrit aussi le rapport complet, en JSON");
-    ligne ("--ab FICHIER", "écrit aussi ENTRÉE et SORTIE tour à tour, " + texte::nombre (dureeTour, 0)
+    ligne ("--ab FICHIER", "écrit aussi ENTRÉE et SORTIE tour à tour, " + texte::nombre (dureeTour, 0, texte::Arrondi::auPair)
                                + " s de chaque (ENTRÉE d'abord), à la même sonie : la correction s'entend dans "
                                  "n'importe quel lecteur");
     ligne ("--image FICHIER.png", "dessine l'éditeur du plug-in tel qu'il est à la fin");

@@ -55,7 +55,7 @@ Entree Formats::ouvrir (const std::string& chemin)
     // The engine treats a rate of 1000 Hz or less as 48 kHz: such a file would be mangled.
     if (! (e.frequence > 1000.0 && e.frequence <= 768000.0))
         throw Echec (Echec::fichier, "fréquence d'échantillonnage non prise en charge : "
-                                         + texte::nombre (e.frequence, 0) + " Hz dans " + nom);
+                                         + texte::nombre (e.frequence, 0, texte::Arrondi::loinDeZero) + " Hz dans " + nom);
     if (e.longueur <= 0)
         throw Echec (Echec::fichier, nom + " ne contient aucun son : aucun échantillon");
     return e;
@@ -112,6 +112,6 @@ std::unique_ptr<juce::AudioFormatWriter> Formats::ecrivain (const Entree& entree
     if (w == nullptr)
         throw Echec (Echec::fichier, "le format " + entree.nomFormat + " ne s'écrit pas en " + std::to_string (entree.bits)
                                          + " bits, " + std::to_string (entree.canaux) + " canaux, "
-                                         + texte::nombre (entree.frequence, 0) + " Hz");
+                                         + texte::nombre (entree.frequence, 0, texte::Arrondi::loinDeZero) + " Hz");
     return w;
 }

@@ -84,7 +84,7 @@ int ecrireExemple (const std::string& chemin)
     }
     fichier.valider();
     std::printf ("%s : %s s de mix synthétisé, stéréo, %s Hz, 24 bits\n", chemin.c_str(),
-                 texte::nombre (son.getNumSamples() / frequenceExemple, 1).c_str(),
+                 texte::nombre (son.getNumSamples() / frequenceExemple, 1, texte::Arrondi::auPair).c_str(),
                  texte::entier (std::llround (frequenceExemple)).c_str());
     return 0;
 }

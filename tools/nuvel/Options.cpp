@@ -22,7 +22,7 @@ std::optional<double> lireNombre (const std::string& texte)
         if (c == ',')
             c = '.';
     // The true minus sign, as the help prints it, reads like "-".
-    const std::string moins = "\xe2\x88\x92";
+    const std::string moins = matcheq::moinsTypographique;
     if (s.rfind (moins, 0) == 0)
         s = "-" + s.substr (moins.size());
     if (s.empty() || std::isspace ((unsigned char) s.front()))

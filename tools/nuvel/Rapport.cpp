@@ -12,12 +12,13 @@
 
 namespace
 {
+using texte::Arrondi;
 using texte::nombre;
 
 /** A gain in dB with its sign: "+1,2", "−0,8", "0,0". */
 std::string signe (double db, int decimales = 1)
 {
-    const auto s = nombre (db, decimales);
+    const auto s = nombre (db, decimales, Arrondi::auPair);
     return db >= 0.5 * std::pow (10.0, -decimales) ? "+" + s : s;
 }
 
@@ -25,20 +26,20 @@ std::string signe (double db, int decimales = 1)
 std::string frequence (double hz)
 {
     if (hz < 100)
-        return nombre (hz, 1) + " Hz";
+        return nombre (hz, 1, Arrondi::auPair) + " Hz";
     if (hz < 1000)
-        return nombre (hz, 0) + " Hz";
-    return nombre (hz / 1000.0, hz < 10000 ? 2 : 1) + " kHz";
+        return nombre (hz, 0, Arrondi::auPair) + " Hz";
+    return nombre (hz / 1000.0, hz < 10000 ? 2 : 1, Arrondi::auPair) + " kHz";
 }
 
 std::string decibels (float lineaire)
 {
-    return lineaire > 0 ? nombre (20.0 * std::log10 ((double) lineaire), 1) + " dBFS" : "silence";
+    return lineaire > 0 ? nombre (20.0 * std::log10 ((double) lineaire), 1, Arrondi::auPair) + " dBFS" : "silence";
 }
 
 std::string lufs (double l)
 {
-    return std::isfinite (l) ? nombre (l, 1) + " LUFS" : "trop court ou muet";
+    return std::isfinite (l) ? nombre (l, 1, Arrondi::auPair) + " LUFS" : "trop court ou muet";
 }
 
 /** The confidence words the editor shows beside a recognition. */
@@ -77,9 +78,10 @@ juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> champs
     return juce::var (o);
 }
 
-int valeurChoix (MatchProcessor& p, const char* id)
+/** The choice a choice parameter stands for, by the engine's rule. */
+int valeurChoix (MatchProcessor& p, const matcheq::BornesParametre& parametre)
 {
-    return (int) std::lround (p.parametres.getRawParameterValue (id)->load());
+    return matcheq::bornes::choixBorne (p.parametres.getRawParameterValue (parametre.id)->load(), parametre);
 }
 } // namespace
 
@@ -107,7 +109,7 @@ std::string Rapport::texte() const
     t += "Nuvel · " + nomFichier (e.chemin) + " → " + nomFichier (r.sortie) + "\n";
 
     ligne ("Fichier", e.nomFormat + ", " + texte::entier (std::llround (e.frequence)) + " Hz, " + (e.canaux == 1 ? "mono" : "stéréo") + ", "
-                          + std::to_string (e.bits) + " bits, " + nombre ((double) e.longueur / e.frequence, 1) + " s");
+                          + std::to_string (e.bits) + " bits, " + nombre ((double) e.longueur / e.frequence, 1, Arrondi::auPair) + " s");
 
     // Recognition, in the editor's words.
     std::string reconnu = matcheq::nomFamille (a.reconnue);
@@ -118,16 +120,16 @@ std::string Rapport::texte() const
     ligne ("Instrument reconnu", reconnu);
     if (! a.note.empty())
         ligne ("Remarque", a.note);
-    if (valeurChoix (processeur, ids::famille) != matcheq::familles::automatique)
+    if (valeurChoix (processeur, matcheq::bornes::famille) != matcheq::familles::automatique)
         ligne ("Instrument utilisé", matcheq::nomFamille (i.familleUtilisee) + " (choisi à la main)");
 
     if (r.depuisEtat.empty())
-        ligne ("Écoute", nombre (a.secondes, 1) + " s de son apprises (" + nombre (r.secondesJouees, 1) + " s jouées)");
+        ligne ("Écoute", nombre (a.secondes, 1, Arrondi::auPair) + " s de son apprises (" + nombre (r.secondesJouees, 1, Arrondi::auPair) + " s jouées)");
     else
         ligne ("Écoute", "aucune : état repris de " + texte::guillemets (nomFichier (r.depuisEtat)) + " (appris sur "
-                             + nombre (a.secondes, 1) + " s de son)");
+                             + nombre (a.secondes, 1, Arrondi::auPair) + " s de son)");
 
-    const int cible = valeurChoix (processeur, ids::cible);
+    const int cible = valeurChoix (processeur, matcheq::bornes::cible);
     auto* pente = processeur.parametres.getParameter (ids::pente);
     auto* amount = processeur.parametres.getParameter (ids::amount);
     const auto noms = MatchProcessor::nomsCibles();
@@ -146,14 +148,14 @@ std::string Rapport::texte() const
 
     if (i.courbe.valide)
     {
-        ligne ("Écart à la pente", nombre (ecarts.ecartAvant, 1) + " dB → " + nombre (ecarts.ecartApres, 1) + " dB (dans le cœur de l'instrument)");
-        ligne ("Bosses et trous", nombre (ecarts.detailAvant, 1) + " dB → " + nombre (ecarts.detailApres, 1) + " dB");
+        ligne ("Écart à la pente", nombre (ecarts.ecartAvant, 1, Arrondi::auPair) + " dB → " + nombre (ecarts.ecartApres, 1, Arrondi::auPair) + " dB (dans le cœur de l'instrument)");
+        ligne ("Bosses et trous", nombre (ecarts.detailAvant, 1, Arrondi::auPair) + " dB → " + nombre (ecarts.detailApres, 1, Arrondi::auPair) + " dB");
     }
     else
     {
         ligne ("Écart à la pente", "aucune zone utile trouvée : pas de correction");
     }
-    ligne ("Erreur max des cloches", nombre (i.cloches.erreurMax, 2) + " dB");
+    ligne ("Erreur max des cloches", nombre (i.cloches.erreurMax, 2, Arrondi::auPair) + " dB");
 
     const auto& m = r.mesures;
     auto sonie = lufs (m.sonieEntree) + " → " + lufs (m.sonieSortie);
@@ -163,12 +165,12 @@ std::string Rapport::texte() const
     ligne ("Crête", decibels (m.creteEntree) + " → " + decibels (m.creteSortie)
                         + (m.ecretes > 0 ? " (" + std::to_string (m.ecretes) + " échantillons écrêtés)" : std::string()));
     if (! r.ab.empty())
-        ligne ("Avant / après", nomFichier (r.ab) + " : " + nombre (dureeTour, 0) + " s d'original, " + nombre (dureeTour, 0)
+        ligne ("Avant / après", nomFichier (r.ab) + " : " + nombre (dureeTour, 0, Arrondi::auPair) + " s d'original, " + nombre (dureeTour, 0, Arrondi::auPair)
                                     + " s corrigé, tour à tour (corrigé " + signe (r.gainAb, 2) + " dB : même sonie)");
     if (i.debordements > 0)
         ligne ("Attention", std::to_string (i.debordements) + " blocs perdus par la capture");
-    ligne ("Temps", (r.depuisEtat.empty() ? "écoute " : "reprise ") + nombre (r.dureeEcoute, 2) + " s, rendu "
-                        + nombre (r.dureeRendu, 2) + " s");
+    ligne ("Temps", (r.depuisEtat.empty() ? "écoute " : "reprise ") + nombre (r.dureeEcoute, 2, Arrondi::auPair) + " s, rendu "
+                        + nombre (r.dureeRendu, 2, Arrondi::auPair) + " s");
     return t;
 }
 

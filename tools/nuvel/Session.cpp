@@ -111,8 +111,8 @@ void Session::ecouter()
                                              + " : le fichier est muet ou trop faible");
         if (nourris >= plafond)
             throw Echec (Echec::fichier, "l'écoute n'aboutit pas : trop peu de son dans le fichier ("
-                                             + texte::nombre (vu.secondesSon, 1) + " s comptées après "
-                                             + texte::nombre (secondesJouees(), 0) + " s jouées)");
+                                             + texte::nombre (vu.secondesSon, 1, texte::Arrondi::auPair) + " s comptées après "
+                                             + texte::nombre (secondesJouees(), 0, texte::Arrondi::loinDeZero) + " s jouées)");
     }
 
     if (instantane().phase != matcheq::phases::appliquee)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Virgule.h"
+#include "matcheq/Chiffres.h"
 #include "plugin/TexteUtf8.h"
 
 #include <juce_core/juce_core.h>
@@ -15,13 +15,16 @@ namespace texte
 /** A UTF-8 literal or argument as a `juce::String`: the plug-in's own conversion. */
 using textes::utf8;
 
+/** How a half of the last digit rounds, named at each number written. */
+using matcheq::Arrondi;
+
 /** `valeur` with `decimales` decimals, a decimal comma and "−" for negatives ("−3,5"), by the
-    plug-in's rule (`virgule`); "—" for a value that is not a number. */
-[[nodiscard]] inline std::string nombre (double valeur, int decimales)
+    plug-in's rule (`matcheq::ecrireNombre`); "—" for a value that is not a number. */
+[[nodiscard]] inline std::string nombre (double valeur, int decimales, Arrondi arrondi)
 {
     if (! std::isfinite (valeur))
         return "—";
-    return virgule (valeur, decimales, "\xe2\x88\x92").toStdString();
+    return matcheq::ecrireNombre (valeur, decimales, arrondi, matcheq::moinsTypographique);
 }
 
 /** A whole number with its thousands apart, as French writes them: "48 000". */
@@ -30,13 +33,13 @@ using textes::utf8;
     auto chiffres = std::to_string (valeur < 0 ? -valeur : valeur);
     for (auto i = (long long) chiffres.size() - 3; i > 0; i -= 3)
         chiffres.insert ((size_t) i, " ");
-    return valeur < 0 ? "\xe2\x88\x92" + chiffres : chiffres;
+    return valeur < 0 ? matcheq::moinsTypographique + chiffres : chiffres;
 }
 
 /** The shortest form of a value set by a parameter (no trailing zeros): "0,1", "−9", "200". */
 [[nodiscard]] inline std::string court (double valeur)
 {
-    auto s = nombre (valeur, 3);
+    auto s = nombre (valeur, 3, Arrondi::auPair);
     if (s.find (',') != std::string::npos)
     {
         while (s.back() == '0')
