@@ -177,7 +177,7 @@ void VueSpectre::paint (juce::Graphics& g)
     const matcheq::Instantane& inst = vue->instantane;
     const matcheq::Courbe& courbe = inst.courbe;
     const double fs = inst.cloches.frequence;
-    const double fmax = fs > 0.0 ? juce::jmin (matcheq::limiteCorrection (fs), 20000.0) : 20000.0;
+    const double fmax = fs > 0.0 ? juce::jmin (matcheq::limiteCorrection (fs), axe::haut) : axe::haut;
     const bool pret = vue->courbePrete && courbe.valide;
     const int dernier = matcheq::nbPoints - 1;
 
