@@ -23,7 +23,6 @@ juce::String penteAffichee (const matcheq::cibles::Description& cible)
 }
 
 constexpr int periodeRafraichissement = 66; // ms
-constexpr int ticsParVerification = 15;     // appearance re-read about once a second
 constexpr float alphaInactif = 0.35f;
 
 /** Current choice index of a parameter, read from its raw value. */
@@ -238,8 +237,7 @@ void MatchEditor::Contenu::theme()
 MatchEditor::MatchEditor (MatchProcessor& p)
     : juce::AudioProcessorEditor (p),
       contenu (std::make_unique<Contenu> (p)),
-      infobulles (this),
-      suivi ([this] (bool sombre) { appliquerTheme (sombre); })
+      infobulles (this)
 {
     addAndMakeVisible (*contenu);
     setResizable (true, true);
@@ -247,7 +245,7 @@ MatchEditor::MatchEditor (MatchProcessor& p)
     setResizeLimits (613, 445, 2 * largeurBase, 2 * hauteurBase);
     setSize (largeurBase, hauteurBase);
     infobulles.setLookAndFeel (&lookInfobulles);
-    appliquerTheme (suivi.estSombre());
+    appliquerPaletteSombre();
     contenu->tic();
     startTimer (periodeRafraichissement);
 }
@@ -258,9 +256,8 @@ MatchEditor::~MatchEditor()
     infobulles.setLookAndFeel (nullptr);
 }
 
-void MatchEditor::appliquerTheme (bool)
+void MatchEditor::appliquerPaletteSombre()
 {
-    // The editor is drawn dark whatever the system says; the light palette stays available.
     paletteActuelle = &SOMBRE;
     lookInfobulles.setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
     infobulles.sendLookAndFeelChange();
@@ -280,11 +277,6 @@ void MatchEditor::resized()
 
 void MatchEditor::timerCallback()
 {
-    if (compteur++ >= ticsParVerification - 1)
-    {
-        compteur = 0;
-        suivi.verifier();
-    }
     contenu->tic();
 }
 
