@@ -4,7 +4,7 @@
 #include "matcheq/Conception.h"
 #include "matcheq/Durees.h"
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
+#include "commun/AccesMoteur.h"
 
 #include <benchmark/benchmark.h>
 

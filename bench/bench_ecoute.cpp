@@ -3,8 +3,8 @@
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
 
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 

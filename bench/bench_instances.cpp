@@ -14,7 +14,7 @@
 //     bench_instances [instances [seconds of paced play]]      (64 and 5 by default)
 
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/Signaux.h"
+#include "commun/Signaux.h"
 
 #include <dirent.h>
 #include <sys/syscall.h>

@@ -1,6 +1,6 @@
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 

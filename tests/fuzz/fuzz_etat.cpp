@@ -11,8 +11,8 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <cmath>
 #include <cstdint>

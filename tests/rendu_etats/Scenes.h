@@ -6,7 +6,7 @@
 #include "matcheq/Instantane.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/EtatsEditeur.h"
+#include "commun/EtatsEditeur.h"
 
 #include <cmath>
 #include <functional>
