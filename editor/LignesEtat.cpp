@@ -39,7 +39,7 @@ void MatchEditor::Contenu::textes()
 {
     const Palette& pal = *paletteActuelle;
     const matcheq::Instantane& inst = vue.instantane;
-    const bool ecoute = processeur.moteur.enEcoute();
+    const bool ecoute = processeur.lectureMoteur().enEcoute();
     const double s = inst.secondesSon;
 
     progressionEtat = -1.0f;
@@ -82,7 +82,7 @@ void MatchEditor::Contenu::textes()
     }
 
     const juce::String famille = utf8 (matcheq::nomFamille (inst.familleUtilisee).c_str());
-    const int choisie = juce::roundToInt (processeur.parametres.getRawParameterValue (ids::famille)->load());
+    const int choisie = juce::roundToInt (processeur.valeurBrute (ids::famille));
     if (choisie != matcheq::familles::automatique)
         texteInstrument = utf8 ("Instrument choisi à la main : ") + famille;
     else if (appris.source == matcheq::sources::nom)

@@ -28,8 +28,7 @@ constexpr float alphaInactif = 0.35f;
 /** Current choice index of a parameter, read from its raw value. */
 int indexChoix (MatchProcessor& processeur, const char* id)
 {
-    const auto* brut = processeur.parametres.getRawParameterValue (id);
-    return brut != nullptr ? juce::roundToInt (brut->load()) : 0;
+    return juce::roundToInt (processeur.valeurBrute (id));
 }
 } // namespace
 
@@ -38,8 +37,8 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
     : processeur (p),
       fond (decorclair::donnees, decorclair::taille),
       couleurEtat (paletteActuelle->texteDiscret),
-      interrupteurBypass (*p.parametres.getParameter (ids::bypass)),
-      moletteAmount (*p.parametres.getParameter (ids::amount))
+      interrupteurBypass (p.parametre (ids::bypass)),
+      moletteAmount (p.parametre (ids::amount))
 {
     // Soft shadows of the light theme's decor, under the pill, the two views and the panel.
     fond.definirOmbres ({ disposition::pastille.ombre(), disposition::spectre.ombre(), disposition::correction.ombre(),
@@ -67,15 +66,15 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
             listeCible.addItem (texte, i + 1);
     }
 
-    attacheFamille = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::famille), listeFamille);
-    attacheCible = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::cible), listeCible);
+    attacheFamille = std::make_unique<juce::ComboBoxParameterAttachment> (p.parametre (ids::famille), listeFamille);
+    attacheCible = std::make_unique<juce::ComboBoxParameterAttachment> (p.parametre (ids::cible), listeCible);
 
     curseurPente.setSliderStyle (juce::Slider::LinearHorizontal);
     curseurPente.setTextBoxStyle (juce::Slider::TextBoxRight, false, 86, 24);
-    attachePente = std::make_unique<juce::SliderParameterAttachment> (*p.parametres.getParameter (ids::pente), curseurPente);
+    attachePente = std::make_unique<juce::SliderParameterAttachment> (p.parametre (ids::pente), curseurPente);
 
     boutonReecouter.setButtonText (utf8 ("RÉÉCOUTER"));
-    boutonReecouter.onClick = [this] { processeur.moteur.demanderReecoute(); };
+    boutonReecouter.onClick = [this] { processeur.demanderReecoute(); };
 
     listeFamille.setTooltip (utf8 ("L'instrument. Auto = reconnu tout seul (le nom de la piste d'abord, puis le son). "
                                    "Choisis-le à la main s'il se trompe : la courbe est refaite tout de suite, sans "
@@ -119,7 +118,7 @@ void MatchEditor::Contenu::resized()
 
 void MatchEditor::Contenu::tic()
 {
-    auto& moteur = processeur.moteur;
+    const auto& moteur = processeur.lectureMoteur();
     int generation = 0;
     vue.instantane = moteur.copierInstantane (generation);
     const float fondu = moteur.fondu();

@@ -79,13 +79,13 @@ juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> champs
 
 int valeurChoix (MatchProcessor& p, const char* id)
 {
-    return (int) std::lround (p.parametres.getRawParameterValue (id)->load());
+    return (int) std::lround (p.valeurBrute (id));
 }
 } // namespace
 
 Rapport::Rapport (MatchProcessor& p, const Resultat& resultat) : processeur (p), r (resultat)
 {
-    facteur = matcheq::bornes::facteurAmount (p.parametres.getRawParameterValue (ids::amount)->load());
+    facteur = matcheq::bornes::facteurAmount (p.valeurBrute (ids::amount));
 
     // The deviations with the correction at the Amount in force, as the editor shows them.
     const auto& i = r.instantane;
@@ -128,8 +128,8 @@ std::string Rapport::texte() const
                              + nombre (a.secondes, 1) + " s de son)");
 
     const int cible = valeurChoix (processeur, ids::cible);
-    auto* pente = processeur.parametres.getParameter (ids::pente);
-    auto* amount = processeur.parametres.getParameter (ids::amount);
+    auto* pente = &processeur.parametre (ids::pente);
+    auto* amount = &processeur.parametre (ids::amount);
     const auto noms = MatchProcessor::nomsCibles();
     ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
                         + (cible == matcheq::cibles::penteLibre ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
