@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
+#include "commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +24,13 @@ struct Banc
     Banc()
     {
         processeur->prepareToPlay (48000.0, 4096);
-        matcheq::AccesMoteur::anneaux (processeur->moteur).ecouter (false);
+        matcheq::AccesMoteur::anneaux (AccesProcesseur::moteur (*processeur)).ecouter (false);
         float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations];
         for (int i = 0; i < matcheq::nbCloches; ++i)
             gains[i] = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.25f * (float) (i % 7));
         for (int e = 0; e < matcheq::nbCompensations; ++e)
             compensation[e] = -0.05f * (float) e;
-        matcheq::AccesMoteur::transmission (processeur->moteur).publier (gains, compensation, 0.0f, matcheq::nbCloches);
+        matcheq::AccesMoteur::transmission (AccesProcesseur::moteur (*processeur)).publier (gains, compensation, 0.0f, matcheq::nbCloches);
         kit::Alea alea (1);
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < trames; ++j)
@@ -54,7 +55,7 @@ void mesurer (benchmark::State& etat, bool chemin)
                 banc.processeur->processBlock (vue, midi);
             }
             else
-                banc.processeur->moteur.traiter (canaux, 2, n, 0.5f, false);
+                AccesProcesseur::moteur (*banc.processeur).traiter (canaux, 2, n, 0.5f, false);
         }
         benchmark::ClobberMemory();
     }

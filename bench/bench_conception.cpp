@@ -4,7 +4,7 @@
 #include "matcheq/Conception.h"
 #include "matcheq/Durees.h"
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
+#include "commun/AccesMoteur.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ Appris profilTypique()
 /** Reference: one 512-sample stereo block through 29 active bells with compensation. */
 void BM_Reference_BlocTempsReel512 (benchmark::State& etat)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     m.preparer (48000.0);
     AccesMoteur::anneaux (m).ecouter (false);
     AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profilTypique(), 48000.0);
@@ -54,7 +54,7 @@ BENCHMARK (BM_Reference_BlocTempsReel512);
 /** A new design: curve, bell fit, compensation table and publication (48 kHz, 29 bands). */
 void BM_CalculerEtPublier (benchmark::State& etat)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     const Appris profil = profilTypique(); // no frozen curve
     for (auto _ : etat)
     {
@@ -68,7 +68,7 @@ BENCHMARK (BM_CalculerEtPublier)->Unit (benchmark::kMillisecond);
 /** The same with a frozen curve (restore, new sample rate). */
 void BM_CalculerEtPublierFigee (benchmark::State& etat)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     AccesMoteur::poserProfil (AccesMoteur::travailleur (m), profilTypique(), 48000.0);
     AccesMoteur::calculerEtPublier (AccesMoteur::travailleur (m), durees::fonduEcoute);
     for (auto _ : etat)

@@ -3,8 +3,8 @@
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
 
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ void compterTempsReel (benchmark::State& etat)
     capture), in 512-sample blocks. */
 void BM_Reference_TempsReelUneSeconde (benchmark::State& etat)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     m.preparer (frequence);
     Appris profil;
     profil.appris = true;
@@ -75,7 +75,7 @@ BENCHMARK (BM_Reference_TempsReelUneSeconde)->Unit (benchmark::kMillisecond);
     listen is restarted, untimed, before it could end. */
 void BM_EcouteUneSeconde (benchmark::State& etat)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     std::vector<float> gauche (frequence), droite (frequence);
     remplir (gauche, droite); // played again every second
     AccesMoteur::consignes (m).poserFrequence (frequence);

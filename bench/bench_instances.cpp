@@ -14,7 +14,7 @@
 //     bench_instances [instances [seconds of paced play]]      (64 and 5 by default)
 
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/Signaux.h"
+#include "commun/Signaux.h"
 
 #include <dirent.h>
 #include <sys/syscall.h>
@@ -157,14 +157,14 @@ Resultat mesurer (int nbInstances, double secondes, const Bruit& bruit)
     {
         auto& p = *instances[i];
         p.setNonRealtime (true);
-        for (long long position = 0; position < (long long) secondesEcoute * 48000 && p.moteur.enEcoute(); position += blocHorsLigne)
+        for (long long position = 0; position < (long long) secondesEcoute * 48000 && p.lectureMoteur().enEcoute(); position += blocHorsLigne)
         {
             bruit.remplir (tampon, position + blocHorsLigne * (long long) i);
             p.processBlock (tampon, midi);
         }
-        p.moteur.attendreRepos (10.0);
+        p.attendreRepos (10.0);
         p.setNonRealtime (false);
-        apprises += ! p.moteur.enEcoute();
+        apprises += ! p.lectureMoteur().enEcoute();
     }
     if (apprises != nbInstances)
         std::fprintf (stderr, "bench_instances: %d of %d instances learned\n", apprises, nbInstances);

@@ -1,6 +1,6 @@
 #include "matcheq/Moteur.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ constexpr int trames = 48000; // one second of audio per iteration
 
 struct Banc
 {
-    std::unique_ptr<matcheq::Moteur> moteur = std::make_unique<matcheq::Moteur> (false);
+    std::unique_ptr<matcheq::Moteur> moteur = matcheq::AccesMoteur::nouveauSansTravailleur();
     std::vector<float> gauche, droite;
 
     Banc (bool fondu, matcheq::NoyauCloches noyau)

@@ -19,7 +19,7 @@
 // are the ones to compare.
 
 #include "matcheq/NoyauCloches.h"
-#include "tests/commun/Signaux.h"
+#include "commun/Signaux.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

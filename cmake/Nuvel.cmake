@@ -53,7 +53,7 @@ add_subdirectory(theme)
 add_subdirectory(resources)
 nuvel_avertissements(Nuvel RECOMMANDES_JUCE)
 
-target_include_directories(Nuvel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+nuvel_publier_entetes(Nuvel plugin editor theme resources)
 
 nuvel_reglages_juce(Nuvel PLUGIN)
 target_compile_definitions(Nuvel PUBLIC JucePlugin_LV2URI="${NUVEL_LV2_URI}")

@@ -40,7 +40,7 @@ void MatchEditor::Contenu::textes()
 {
     const Palette& pal = *paletteActuelle;
     const matcheq::Instantane& inst = vue.instantane;
-    const bool ecoute = processeur.moteur.enEcoute();
+    const bool ecoute = processeur.lectureMoteur().enEcoute();
     const double s = inst.secondesSon;
 
     progressionEtat = -1.0f;

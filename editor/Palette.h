@@ -46,9 +46,10 @@ struct Palette
 /** The dark palette, the one the editor selects. */
 extern const Palette SOMBRE;
 /** The light palette, drawn over the picture decor. Unreachable by design: the editor always
-    selects `SOMBRE`, whatever the system's appearance (`MatchEditor::appliquerTheme`), so the
-    light palette and its decor never show in the plug-in; there is no switch to look for. They
-    are kept, and tested, for the renderer of the editor's states and for a light theme later. */
+    selects `SOMBRE`, whatever the system's appearance (`MatchEditor::appliquerPaletteSombre`),
+    so the light palette and its decor never show in the plug-in; there is no switch to look
+    for. They are kept, and tested, for the renderer of the editor's states and for a light
+    theme later. */
 extern const Palette CLAIR;
 
 /** The palette every painter reads. Shared by all editors of the process, message thread only;

@@ -23,7 +23,6 @@ juce::String penteAffichee (const matcheq::cibles::Description& cible)
 }
 
 constexpr int periodeRafraichissement = 66; // ms
-constexpr int ticsParVerification = 15;     // appearance re-read about once a second
 constexpr float alphaInactif = 0.35f;
 } // namespace
 
@@ -32,8 +31,8 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
     : processeur (p),
       fond (decorclair::donnees, decorclair::taille),
       couleurEtat (paletteActuelle->texteDiscret),
-      interrupteurBypass (*p.parametres.getParameter (ids::bypass)),
-      moletteAmount (*p.parametres.getParameter (ids::amount))
+      interrupteurBypass (p.parametre (ids::bypass)),
+      moletteAmount (p.parametre (ids::amount))
 {
     // Soft shadows of the light theme's decor, under the pill, the two views and the panel.
     fond.definirOmbres ({ disposition::pastille.ombre(), disposition::spectre.ombre(), disposition::correction.ombre(),
@@ -61,15 +60,15 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
             listeCible.addItem (texte, i + 1);
     }
 
-    attacheFamille = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::famille), listeFamille);
-    attacheCible = std::make_unique<juce::ComboBoxParameterAttachment> (*p.parametres.getParameter (ids::cible), listeCible);
+    attacheFamille = std::make_unique<juce::ComboBoxParameterAttachment> (p.parametre (ids::famille), listeFamille);
+    attacheCible = std::make_unique<juce::ComboBoxParameterAttachment> (p.parametre (ids::cible), listeCible);
 
     curseurPente.setSliderStyle (juce::Slider::LinearHorizontal);
     curseurPente.setTextBoxStyle (juce::Slider::TextBoxRight, false, 86, 24);
-    attachePente = std::make_unique<juce::SliderParameterAttachment> (*p.parametres.getParameter (ids::pente), curseurPente);
+    attachePente = std::make_unique<juce::SliderParameterAttachment> (p.parametre (ids::pente), curseurPente);
 
     boutonReecouter.setButtonText (utf8 ("RÉÉCOUTER"));
-    boutonReecouter.onClick = [this] { processeur.moteur.demanderReecoute(); };
+    boutonReecouter.onClick = [this] { processeur.demanderReecoute(); };
 
     listeFamille.setTooltip (utf8 ("L'instrument. Auto = reconnu tout seul (le nom de la piste d'abord, puis le son). "
                                    "Choisis-le à la main s'il se trompe : la courbe est refaite tout de suite, sans "
@@ -101,8 +100,7 @@ MatchEditor::Contenu::~Contenu()
 
 int MatchEditor::Contenu::choix (const matcheq::BornesParametre& parametre) const
 {
-    const auto* brut = processeur.parametres.getRawParameterValue (parametre.id);
-    return brut != nullptr ? matcheq::bornes::choixBorne (brut->load(), parametre) : (int) parametre.defaut;
+    return matcheq::bornes::choixBorne (processeur.valeurBrute (parametre.id), parametre);
 }
 
 void MatchEditor::Contenu::resized()
@@ -119,7 +117,7 @@ void MatchEditor::Contenu::resized()
 
 void MatchEditor::Contenu::tic()
 {
-    auto& moteur = processeur.moteur;
+    const auto& moteur = processeur.lectureMoteur();
     int generation = 0;
     vue.instantane = moteur.copierInstantane (generation);
     const float fondu = moteur.fondu();
@@ -237,8 +235,7 @@ void MatchEditor::Contenu::theme()
 MatchEditor::MatchEditor (MatchProcessor& p)
     : juce::AudioProcessorEditor (p),
       contenu (std::make_unique<Contenu> (p)),
-      infobulles (this),
-      suivi ([this] (bool sombre) { appliquerTheme (sombre); })
+      infobulles (this)
 {
     addAndMakeVisible (*contenu);
     setResizable (true, true);
@@ -246,7 +243,7 @@ MatchEditor::MatchEditor (MatchProcessor& p)
     setResizeLimits (613, 445, 2 * largeurBase, 2 * hauteurBase);
     setSize (largeurBase, hauteurBase);
     infobulles.setLookAndFeel (&lookInfobulles);
-    appliquerTheme (suivi.estSombre());
+    appliquerPaletteSombre();
     contenu->tic();
     startTimer (periodeRafraichissement);
 }
@@ -257,9 +254,8 @@ MatchEditor::~MatchEditor()
     infobulles.setLookAndFeel (nullptr);
 }
 
-void MatchEditor::appliquerTheme (bool)
+void MatchEditor::appliquerPaletteSombre()
 {
-    // The editor is drawn dark whatever the system says; the light palette stays available.
     paletteActuelle = &SOMBRE;
     lookInfobulles.setColourScheme (juce::LookAndFeel_V4::getDarkColourScheme());
     infobulles.sendLookAndFeelChange();
@@ -279,11 +275,6 @@ void MatchEditor::resized()
 
 void MatchEditor::timerCallback()
 {
-    if (compteur++ >= ticsParVerification - 1)
-    {
-        compteur = 0;
-        suivi.verifier();
-    }
     contenu->tic();
 }
 

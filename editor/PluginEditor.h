@@ -9,7 +9,6 @@
 #include "matcheq/BornesParametres.h"
 #include "plugin/PluginProcessor.h"
 #include "theme/Fond.h"
-#include "theme/Suivi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -126,15 +125,15 @@ public:
     [[nodiscard]] Contenu& interieur() noexcept { return *contenu; }
 
 private:
+    /** Refreshes the content from the engine (`Contenu::tic`). */
     void timerCallback() override;
-    /** Selects the palette and re-themes the tooltips and the content. */
-    void appliquerTheme (bool sombre);
+    /** Selects the dark palette, the editor's only look whatever the system's appearance, and
+        themes the tooltips and the content with it. Once, as the editor opens. */
+    void appliquerPaletteSombre();
 
     std::unique_ptr<Contenu> contenu;
     juce::LookAndFeel_V4 lookInfobulles;
     juce::TooltipWindow infobulles;
-    bramlet::theme::Suivi suivi;
-    int compteur = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchEditor)
 };

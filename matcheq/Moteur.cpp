@@ -4,6 +4,10 @@
 
 namespace matcheq
 {
+Moteur::Moteur() : Moteur (true)
+{
+}
+
 Moteur::Moteur (bool demarrerTravailleur)
 {
     if (demarrerTravailleur)

@@ -31,10 +31,9 @@ namespace matcheq
 class Moteur
 {
 public:
-    /** Builds the engine for 48 kHz with no correction in force and, unless told otherwise,
-        starts the worker thread.
+    /** Builds the engine for 48 kHz with no correction in force and starts the worker thread.
         @throws std::system_error when the thread cannot be started. */
-    explicit Moteur (bool demarrerTravailleur = true);
+    Moteur();
 
     /** Stops the worker and joins it. */
     ~Moteur();
@@ -114,8 +113,11 @@ public:
     bool attendreRepos (double secondes);
 
 private:
-    /** Tests and benchmarks reach the parts through it (tests/commun/AccesMoteur.h). */
+    /** Tests and benchmarks reach the parts through it (tests/commun/AccesMoteur.h), and build
+        there the engine without its worker thread, whose steps they run themselves. */
     friend class AccesMoteur;
+
+    explicit Moteur (bool demarrerTravailleur);
 
     /** Asks the worker for one whole step and waits until it is over (offline only). */
     void attendreTravailleur();

@@ -45,27 +45,57 @@ public:
     /** The four target names, in parameter order. */
     static juce::StringArray nomsCibles();
 
+    /** True while the sound goes through untouched: the "bypass" parameter is on, or the host's
+        own bypass was in force at the last block. Any thread. */
+    [[nodiscard]] bool sonContourne() const noexcept;
+
+    /** The parameter `id` (one of `ids::`): what the editor's controls attach to, what the
+        tools set and print. */
+    [[nodiscard]] juce::RangedAudioParameter& parametre (juce::StringRef id) noexcept
+    {
+        auto* p = parametres.getParameter (id);
+        jassert (p != nullptr);
+        return *p;
+    }
+
+    /** The raw value of the parameter `id`, as the engine and the audio path read it (a choice's
+        index as a float). Any thread. */
+    [[nodiscard]] float valeurBrute (juce::StringRef id) const noexcept
+    {
+        const auto* brut = parametres.getRawParameterValue (id);
+        jassert (brut != nullptr);
+        return brut->load();
+    }
+
+    /** The engine, to read: its snapshot, display values, listening flag and the profile in
+        force (the editor, the tools). */
+    [[nodiscard]] const matcheq::Moteur& lectureMoteur() const noexcept { return moteur; }
+
+    /** Asks the engine for a new listen (the editor's button). */
+    void demanderReecoute() noexcept { moteur.demanderReecoute(); }
+
+    /** For a host rendering offline (the command-line tool): waits until the engine's worker
+        has done what was asked of it before (`Moteur::attendreRepos`). */
+    bool attendreRepos (double secondes) { return moteur.attendreRepos (secondes); }
+
+private:
+    /** The tests reach the engine and the parameter tree through it (tests/commun/AccesProcesseur.h). */
+    friend class AccesProcesseur;
+
     /** The common path of both processing entry points: `bypass` plays the untouched sound at
         the same loudness, through the same ramp whether the plug-in's own switch or the host's
         bypass asks for it. */
     void traiterBloc (juce::AudioBuffer<float>& buffer, bool bypass) noexcept;
 
-    /** True while the sound goes through untouched: the "bypass" parameter is on, or the host's
-        own bypass was in force at the last block. Any thread. */
-    [[nodiscard]] bool sonContourne() const noexcept;
-
-private:
     // Declared first: held while the members below are built and again while they are
     // destroyed, when the host does either off the message thread.
     VerrouFilDesMessages priseConstruction;
 
-public:
     /** Before `moteur`, so that it outlives it: the engine's worker reads its raw values
         (`Moteur::poserSources`). */
     juce::AudioProcessorValueTreeState parametres;
     matcheq::Moteur moteur;
 
-private:
     std::atomic<float>* valeurAmount = nullptr;
     std::atomic<float>* valeurBypass = nullptr;
     juce::RangedAudioParameter* parametreBypass = nullptr;

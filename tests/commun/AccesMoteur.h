@@ -3,6 +3,7 @@
 #include "matcheq/Moteur.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,16 @@ namespace matcheq
 class AccesMoteur
 {
 public:
+    //==========================================================================================
+    // An engine without its worker thread
+
+    /** An engine whose worker thread is not started: whoever holds it runs the worker's steps
+        (`travailleur (m).travailler()`, or `attendreRepos`, which then runs one). The first
+        form builds it in place (`Moteur m = AccesMoteur::sansTravailleur();`), the second on
+        the heap. */
+    [[nodiscard]] static Moteur sansTravailleur() { return Moteur (false); }
+    [[nodiscard]] static std::unique_ptr<Moteur> nouveauSansTravailleur() { return std::unique_ptr<Moteur> (new Moteur (false)); }
+
     //==========================================================================================
     // The parts of an engine
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commun/AccesMoteur.h"
-#include "plugin/PluginProcessor.h"
+#include "commun/AccesProcesseur.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace aide
     then (the caller stops playing). */
 inline bool laisserLeTravailleurSuivre (MatchProcessor& p, double frequence)
 {
-    auto& moteur = p.moteur;
+    auto& moteur = AccesProcesseur::moteur (p);
     auto dernierLu = matcheq::AccesMoteur::nbLus (matcheq::AccesMoteur::anneaux (moteur));
     auto dernierProgres = std::chrono::steady_clock::now();
     while (moteur.enEcoute() && matcheq::AccesMoteur::nbEcrits (matcheq::AccesMoteur::anneaux (moteur)) - matcheq::AccesMoteur::nbLus (matcheq::AccesMoteur::anneaux (moteur)) > (std::uint64_t) (frequence / 2))

@@ -36,7 +36,7 @@ inline Source silence()
 
 struct Banc
 {
-    std::unique_ptr<matcheq::Moteur> moteur = std::make_unique<matcheq::Moteur> (false);
+    std::unique_ptr<matcheq::Moteur> moteur = matcheq::AccesMoteur::nouveauSansTravailleur();
     std::uint64_t joues = 0; ///< frames the "host" has played since the bench was built
 
     /** Prepares the worker for `fs` with one step, as the host's preparation would. */

@@ -74,13 +74,13 @@ struct Hote final : juce::AudioProcessorListener
 /** A parameter's value in its own units. */
 inline float valeur (MatchProcessor& p, const char* id)
 {
-    return p.parametres.getRawParameterValue (id)->load();
+    return p.valeurBrute (id);
 }
 
 /** Sets a parameter as a host or automation would (normalised, then notified). */
 inline void poser (MatchProcessor& p, const char* id, float v)
 {
-    auto* parametre = p.parametres.getParameter (id);
+    auto* parametre = &p.parametre (id);
     parametre->setValueNotifyingHost (parametre->convertTo0to1 (v));
 }
 } // namespace aide

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
 
@@ -48,22 +49,22 @@ inline std::string texte (const juce::MemoryBlock& bloc)
 
 inline void regler (MatchProcessor& p, const char* id, float valeur)
 {
-    auto* r = p.parametres.getParameter (id);
+    auto* r = &p.parametre (id);
     ASSERT_NE (r, nullptr) << id;
     r->setValueNotifyingHost (r->convertTo0to1 (valeur));
 }
 
 inline float valeur (MatchProcessor& p, const char* id)
 {
-    return p.parametres.getRawParameterValue (id)->load();
+    return p.valeurBrute (id);
 }
 
 /** Puts a profile in the published snapshot, as the worker does at the end of a listen. */
 inline void publier (MatchProcessor& p, const matcheq::Appris& a)
 {
-    auto vue = p.moteur.copierInstantane();
+    auto vue = p.lectureMoteur().copierInstantane();
     vue.appris = a;
-    matcheq::AccesMoteur::partage (p.moteur).publier (std::move (vue));
+    matcheq::AccesMoteur::partage (AccesProcesseur::moteur (p)).publier (std::move (vue));
 }
 
 /** The profile in force (a restored one, until the worker takes it over), and whether a
@@ -71,8 +72,8 @@ inline void publier (MatchProcessor& p, const matcheq::Appris& a)
 inline matcheq::Appris restaure (MatchProcessor& p, bool* enAttente = nullptr)
 {
     if (enAttente != nullptr)
-        *enAttente = matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (p.moteur));
-    return p.moteur.profilEnVigueur();
+        *enAttente = matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (AccesProcesseur::moteur (p)));
+    return p.lectureMoteur().profilEnVigueur();
 }
 
 inline bool memesBits (const matcheq::Spectre& a, const matcheq::Spectre& b)

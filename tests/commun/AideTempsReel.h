@@ -34,7 +34,7 @@ struct Bruit
 /** An engine with no worker thread, so that tests drive every side of it themselves. */
 inline std::unique_ptr<matcheq::Moteur> moteur (double frequence = 48000.0)
 {
-    auto m = std::make_unique<matcheq::Moteur> (false);
+    auto m = matcheq::AccesMoteur::nouveauSansTravailleur();
     m->preparer (frequence);
     return m;
 }

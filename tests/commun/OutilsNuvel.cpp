@@ -1,6 +1,6 @@
 #include "OutilsNuvel.h"
 #include "plugin/CompatJuce.h"
-#include "tests/commun/Signaux.h"
+#include "commun/Signaux.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/AccesMoteur.h"
-#include "tests/commun/Signaux.h"
+#include "commun/AccesMoteur.h"
+#include "commun/Signaux.h"
 
 #include <cmath>
 #include <cstdint>
@@ -69,7 +69,7 @@ bool tableauDans (const matcheq::Spectre& s, float lo, float hi)
 void verifierParametres (MatchProcessor& p)
 {
     for (const auto& b : matcheq::bornes::table)
-        exiger (dans (p.parametres.getRawParameterValue (b.id)->load(), b.min, b.max), "parameter out of range or not finite");
+        exiger (dans (p.valeurBrute (b.id), b.min, b.max), "parameter out of range or not finite");
 }
 
 void verifierProfil (const matcheq::Appris& a)
@@ -101,7 +101,7 @@ void verifierProfil (const matcheq::Appris& a)
 void verifierSon (const matcheq::Appris& a)
 {
     static auto moteur = [] {
-        auto m = std::make_unique<matcheq::Moteur> (false);
+        auto m = matcheq::AccesMoteur::nouveauSansTravailleur();
         m->preparer (48000.0);
         return m;
     }();
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t tai
         exiger (apres == avant, "a refused block changed the state");
     verifierParametres (p);
 
-    const matcheq::Appris restaure = p.moteur.profilEnVigueur();
+    const matcheq::Appris restaure = p.lectureMoteur().profilEnVigueur();
     verifierProfil (restaure);
 
     if (apres != avant)
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t tai
         second->setStateInformation (neutre->getData(), (int) neutre->getSize());
         second->setStateInformation (apres.getData(), (int) apres.getSize());
         for (const auto& b : matcheq::bornes::table)
-            exiger (second->parametres.getRawParameterValue (b.id)->load() == p.parametres.getRawParameterValue (b.id)->load(),
+            exiger (second->valeurBrute (b.id) == p.valeurBrute (b.id),
                     "a parameter did not survive one more save and load");
         // The PARAM texts are the framework's, which rewrites a value only when the parameter
         // changes; the profile is ours, and must come out the same.

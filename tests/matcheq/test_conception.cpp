@@ -183,7 +183,7 @@ TEST (Conception, RienAEntendreDonneUneCourbeInvalide)
     };
     for (const auto& c : cas)
     {
-        Moteur m (false);
+        Moteur m = AccesMoteur::sansTravailleur();
         matcheq::Travailleur& t = AccesMoteur::travailleur (m);
         auto profil = profilDe (c.spectre, c.famille);
         profil.correction.fill (1.0f);
@@ -259,7 +259,7 @@ TEST (Conception, LaZoneSuitLeSpectreEtSarreteApresTroisTrous)
 
 TEST (Conception, UneCourbeFigeeGagneAuBitPres)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     matcheq::Travailleur& t = AccesMoteur::travailleur (m);
     AccesMoteur::poserProfil (t, profilDe (spectreDe ([] (double x) { return bosse (x, 0.0, 6.0, 0.3); })), 48000.0);
     AccesMoteur::calculerEtPublier (t, 3.0);
@@ -442,7 +442,7 @@ TEST (Conception, BandesActivesSelonLaFrequence)
     } cas[] = { { 32000.0, 28 }, { 22050.0, 26 }, { 44100.0, 29 }, { 8000.0, 22 } };
     for (const auto& c : cas)
     {
-        Moteur m (false);
+        Moteur m = AccesMoteur::sansTravailleur();
         matcheq::Travailleur& t = AccesMoteur::travailleur (m);
         AccesMoteur::poserProfil (t, profilDe (s), c.fs);
         AccesMoteur::calculerEtPublier (t, 0.8);

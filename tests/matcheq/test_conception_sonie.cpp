@@ -216,7 +216,7 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
 
         for (const float amount : dosages)
         {
-            Moteur m (false);
+            Moteur m = AccesMoteur::sansTravailleur();
             m.preparer (fs);
             AccesMoteur::anneaux (m).ecouter (false);
             AccesMoteur::poserProfil (AccesMoteur::travailleur (m), appris, fs);
@@ -234,7 +234,7 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
             EXPECT_LT (std::abs (ecart), 0.5) << c.nom << " at " << amount * 100 << " %";
 
             // The same bells without their compensation, to show what it is there for.
-            Moteur brut (false);
+            Moteur brut = AccesMoteur::sansTravailleur();
             brut.preparer (fs);
             AccesMoteur::anneaux (brut).ecouter (false);
             const Cloches cl = AccesMoteur::clochesConcues (AccesMoteur::travailleur (m));

@@ -59,7 +59,7 @@ void ecouterJusquAuBout (Banc& banc, double frequence = 100.0)
 
 TEST (Travailleur, RienAvantQueLHotePrepare)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     std::vector<float> capte (1000, 0.0f);
     capte[0] = 0.5f;
     AccesMoteur::anneaux (m).ecrire (capte.data(), capte.data(), 1000);
@@ -72,7 +72,7 @@ TEST (Travailleur, RienAvantQueLHotePrepare)
 
 TEST (Travailleur, PreparationPuisAttente)
 {
-    Moteur m (false);
+    Moteur m = AccesMoteur::sansTravailleur();
     const std::vector<float> capte (5000, 0.0f);
     AccesMoteur::anneaux (m).ecrire (capte.data(), capte.data(), 5000); // audio captured before the set-up is dropped
     AccesMoteur::consignes (m).poserFrequence (48000.0);

@@ -1,7 +1,7 @@
 // End-to-end tests of the `nuvel` program: it is run as a user runs it, on signals made here,
 // and judged by the files it leaves, its report and its exit code.
 
-#include "tests/commun/OutilsNuvel.h"
+#include "commun/OutilsNuvel.h"
 
 #include "matcheq/Grille.h"
 #include "plugin/Etat.h"

@@ -4,6 +4,7 @@
 
 #include "commun/AideCapture.h"
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "commun/Signaux.h"
 #include "plugin/PluginProcessor.h"
 
@@ -46,7 +47,7 @@ struct Enregistrement
 
 matcheq::Instantane instantane (MatchProcessor& p)
 {
-    return p.moteur.copierInstantane();
+    return p.lectureMoteur().copierInstantane();
 }
 
 /** Plays `secondes` of noise through the processor as a host would, block after block. The
@@ -139,7 +140,7 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
     proprietes.name = "Mix bus";
     p->updateTrackProperties (proprietes);
     p->prepareToPlay (frequence, tailleBloc);
-    p->parametres.getParameter ("amount")->setValueNotifyingHost (0.5f); // 100 %
+    p->parametre ("amount").setValueNotifyingHost (0.5f); // 100 %
 
     // Nothing is changed before the listen ends.
     Bruit bruit;
@@ -156,7 +157,7 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
 
     const auto vue = instantane (*p);
     ASSERT_EQ (vue.phase, 2);
-    EXPECT_FALSE (p->moteur.enEcoute());
+    EXPECT_FALSE (p->lectureMoteur().enEcoute());
     EXPECT_TRUE (vue.appris.appris);
     EXPECT_GE (vue.appris.secondes, 20.0);
     EXPECT_EQ (vue.appris.nom, "Mix bus");
@@ -164,11 +165,11 @@ TEST (BoutEnBout, ApprendReconnaitEtCorrigeALaMemeSonie)
     EXPECT_EQ (vue.appris.source, 1);
     EXPECT_TRUE (vue.appris.aCourbe);
     ASSERT_TRUE (vue.courbe.valide);
-    EXPECT_GT (matcheq::AccesMoteur::transmission (p->moteur).derniereGeneration(), 0);
+    EXPECT_GT (matcheq::AccesMoteur::transmission (AccesProcesseur::moteur (*p)).derniereGeneration(), 0);
 
     // Let the 3 s fade run its course, then record the corrected sound.
     jouer (*p, bruit, 3.5);
-    EXPECT_NEAR (p->moteur.fondu(), 1.0f, 1e-6f);
+    EXPECT_NEAR (p->lectureMoteur().fondu(), 1.0f, 1e-6f);
     Enregistrement apres;
     jouer (*p, bruit, 8.0, &apres);
 

@@ -1,4 +1,5 @@
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "commun/Signaux.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
@@ -34,7 +35,7 @@ std::unique_ptr<MatchProcessor> processeurCorrige (bool mono = false)
         gains[i] = i % 2 == 0 ? 6.0f : -6.0f;
     for (int e = 0; e < matcheq::nbCompensations; ++e)
         compensation[e] = -0.1f * (float) e;
-    AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.0f, matcheq::nbCloches);
+    AccesMoteur::transmission (AccesProcesseur::moteur (*p)).publier (gains, compensation, 0.0f, matcheq::nbCloches);
     return p;
 }
 
@@ -56,7 +57,7 @@ bool egaux (const juce::AudioBuffer<float>& a, int ca, const juce::AudioBuffer<f
 
 void raw (MatchProcessor& p, const char* id, float valeur)
 {
-    p.parametres.getRawParameterValue (id)->store (valeur);
+    AccesProcesseur::parametres (p).getRawParameterValue (id)->store (valeur);
 }
 } // namespace
 
@@ -80,7 +81,7 @@ TEST (CheminBloc, SeuilDuBypass)
         juce::MidiBuffer midi;
         remplir (b, 1);
         p->processBlock (b, midi);
-        EXPECT_EQ (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)) < 1.0, c.bypass) << c.valeur;
+        EXPECT_EQ (AccesMoteur::rampe (AccesMoteur::egaliseur (AccesProcesseur::moteur (*p))) < 1.0, c.bypass) << c.valeur;
     }
 }
 
@@ -106,8 +107,8 @@ TEST (CheminBloc, FacteurAmountBorne)
         juce::MidiBuffer midi;
         remplir (b, 2);
         p->processBlock (b, midi);
-        EXPECT_EQ (AccesMoteur::amountEnCours (AccesMoteur::egaliseur (p->moteur)), c.facteur) << c.valeur;
-        EXPECT_EQ (p->moteur.facteur(), (float) c.facteur) << c.valeur;
+        EXPECT_EQ (AccesMoteur::amountEnCours (AccesMoteur::egaliseur (AccesProcesseur::moteur (*p))), c.facteur) << c.valeur;
+        EXPECT_EQ (p->lectureMoteur().facteur(), (float) c.facteur) << c.valeur;
     }
 }
 
@@ -142,11 +143,11 @@ TEST (CheminBloc, CanauxTransmis)
             else
                 EXPECT_EQ (b.getMagnitude (canal, 0, 256), 0.0f) << canal;
         }
-        EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (p->moteur)), 256u);
+        EXPECT_EQ (AccesMoteur::nbEcrits (AccesMoteur::anneaux (AccesProcesseur::moteur (*p))), 256u);
         for (int j = 0; j < 256; ++j)
         {
-            ASSERT_EQ (AccesMoteur::anneaux (p->moteur).gauche ((size_t) j), entree.getSample (0, j));
-            ASSERT_EQ (AccesMoteur::anneaux (p->moteur).droite ((size_t) j), entree.getSample (c.traites == 2 ? 1 : 0, j));
+            ASSERT_EQ (AccesMoteur::anneaux (AccesProcesseur::moteur (*p)).gauche ((size_t) j), entree.getSample (0, j));
+            ASSERT_EQ (AccesMoteur::anneaux (AccesProcesseur::moteur (*p)).droite ((size_t) j), entree.getSample (c.traites == 2 ? 1 : 0, j));
         }
     }
 }
@@ -164,7 +165,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
         remplir (b, (std::uint32_t) bloc);
         entree.makeCopyOf (b);
         p->processBlockBypassed (b, midi);
-        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)), std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
+        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (AccesProcesseur::moteur (*p))), std::max (1.0 - (bloc + 1) * pas, 0.0), 1e-12);
     }
     EXPECT_TRUE (egaux (b, 0, entree, 0) && egaux (b, 1, entree, 1));
 
@@ -172,7 +173,7 @@ TEST (CheminBloc, BypassDuHoteGagneEtRelacheEnGlissant)
     {
         remplir (b, (std::uint32_t) bloc);
         p->processBlock (b, midi);
-        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (p->moteur)), std::min ((bloc + 1) * pas, 1.0), 1e-12);
+        EXPECT_NEAR (AccesMoteur::rampe (AccesMoteur::egaliseur (AccesProcesseur::moteur (*p))), std::min ((bloc + 1) * pas, 1.0), 1e-12);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "commun/AideEditeur.h"
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "commun/EtatsEditeur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
@@ -71,14 +72,14 @@ struct Editeur : ::testing::Test
         etat.instantane = inst;
         if (generation >= 0)
             etat.generation = generation;
-        kit::poser (processeur.moteur, std::move (etat));
+        kit::poser (AccesProcesseur::moteur (processeur), std::move (etat));
     }
 
     void valeursAudio (float facteur, float compensation = 0.0f, float fondu = 1.0f)
     {
         kit::EtatEditeur etat;
         etat.affichage = kit::Affichage { facteur, compensation, fondu };
-        kit::poser (processeur.moteur, std::move (etat));
+        kit::poser (AccesProcesseur::moteur (processeur), std::move (etat));
     }
 
     Contenu& ouvrir()
@@ -319,14 +320,14 @@ TEST_F (Editeur, RecalculeSeulementQuandQuelqueChoseABouge)
     for (const auto& k : cas)
     {
         valeursAudio (1.0f, -1.0f, 1.0f);
-        publier (instantaneAppris (6, 16, 6.0f), AccesMoteur::transmission (processeur.moteur).derniereGeneration() + 2);
+        publier (instantaneAppris (6, 16, 6.0f), AccesMoteur::transmission (AccesProcesseur::moteur (processeur)).derniereGeneration() + 2);
         c.tic();
         const float avant = c.vue.reponse[113];
         ASSERT_NEAR (avant, crete, 1e-6) << k.quoi;
 
         auto autre = instantaneAppris (6, 16, 3.0f);
         autre.courbe.coeurFin = k.coeurFin;
-        publier (autre, AccesMoteur::transmission (processeur.moteur).derniereGeneration() + k.generation);
+        publier (autre, AccesMoteur::transmission (AccesProcesseur::moteur (processeur)).derniereGeneration() + k.generation);
         valeursAudio (k.facteur, k.compensation, k.fondu);
         c.tic();
         if (k.recalcul)
@@ -446,14 +447,14 @@ TEST_F (Editeur, FermerEtRouvrirRepartDeZero)
 TEST_F (Editeur, ReecouterDemandeUneSeuleFois)
 {
     auto& c = ouvrir();
-    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (AccesProcesseur::moteur (processeur))));
     c.boutonReecouter.triggerClick();
     c.boutonReecouter.triggerClick();
     // The clicks arrive as messages: once the first has set the request, the second is delivered too.
-    ASSERT_TRUE (aide::pomperJusqua ([&] { return AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)); }, 10000));
+    ASSERT_TRUE (aide::pomperJusqua ([&] { return AccesMoteur::reecouteDemandee (AccesMoteur::consignes (AccesProcesseur::moteur (processeur))); }, 10000));
     aide::viderFile();
-    EXPECT_TRUE (AccesMoteur::consignes (processeur.moteur).prendreReecoute());
-    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (processeur.moteur)));
+    EXPECT_TRUE (AccesMoteur::consignes (AccesProcesseur::moteur (processeur)).prendreReecoute());
+    EXPECT_FALSE (AccesMoteur::reecouteDemandee (AccesMoteur::consignes (AccesProcesseur::moteur (processeur))));
 }
 
 TEST_F (Editeur, LeMinuteurRafraichitSansAide)

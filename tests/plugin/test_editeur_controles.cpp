@@ -22,7 +22,7 @@ using juce::ModifierKeys;
 struct Molette_ : ::testing::Test
 {
     MatchProcessor processeur;
-    Molette molette { *processeur.parametres.getParameter (ids::amount) };
+    Molette molette { processeur.parametre (ids::amount) };
     aide::Hote hote { processeur };
 
     Molette_() { molette.setBounds (0, 0, 80, 84); }
@@ -164,7 +164,7 @@ TEST (Controles, FermerPendantUnGlisserTermineLeGeste)
     MatchProcessor processeur;
     aide::Hote hote (processeur);
     {
-        Molette molette (*processeur.parametres.getParameter (ids::amount));
+        Molette molette (processeur.parametre (ids::amount));
         molette.mouseDown (aide::souris (molette, 40, 40));
         molette.mouseDrag (aide::souris (molette, 40, 20));
     }
@@ -241,7 +241,7 @@ TEST_F (Molette_, SuitLeParametreQuandLHoteLeChange)
 struct Interrupteur_ : ::testing::Test
 {
     MatchProcessor processeur;
-    Interrupteur interrupteur { *processeur.parametres.getParameter (ids::bypass) };
+    Interrupteur interrupteur { processeur.parametre (ids::bypass) };
     aide::Hote hote { processeur };
 
     bool bypass() { return aide::valeur (processeur, ids::bypass) > 0.5f; }
@@ -320,7 +320,7 @@ TEST (Controles, DessinDeLaMolette)
 {
     // Painted on a flat ground: the value arc exists only above 0 %, the pointer always.
     MatchProcessor processeur;
-    Molette molette { *processeur.parametres.getParameter (ids::amount) };
+    Molette molette { processeur.parametre (ids::amount) };
     molette.setBounds (0, 0, 80, 84);
     const auto* ancienne = paletteActuelle;
     paletteActuelle = &SOMBRE;

@@ -138,7 +138,7 @@ TEST (Etat, FichierDeReferenceRelu)
     comparer (restaure (p, &enAttente), profilConnu());
     EXPECT_TRUE (enAttente);
     // The editor sees the restored profile before the worker has taken it.
-    comparer (p.moteur.copierInstantane().appris, profilConnu());
+    comparer (p.lectureMoteur().copierInstantane().appris, profilConnu());
 }
 
 TEST (Etat, AllerRetourSansApprentissage)
@@ -245,18 +245,18 @@ TEST (Etat, EtatSansProfilChargePendantUneReecoute)
     MatchProcessor p;
     p.prepareToPlay (48000.0, 512);
     charger (p, reference ("etat_appris.bin"));
-    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
-    p.moteur.demanderReecoute();
-    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
-    ASSERT_TRUE (p.moteur.copierInstantane().reecoute);
+    ASSERT_TRUE (p.attendreRepos (60.0));
+    p.demanderReecoute();
+    ASSERT_TRUE (p.attendreRepos (60.0));
+    ASSERT_TRUE (p.lectureMoteur().copierInstantane().reecoute);
 
     charger (p, reference ("etat_vide.bin"));
-    ASSERT_TRUE (p.moteur.attendreRepos (60.0));
-    const auto vue = p.moteur.copierInstantane();
+    ASSERT_TRUE (p.attendreRepos (60.0));
+    const auto vue = p.lectureMoteur().copierInstantane();
     EXPECT_FALSE (vue.reecoute);
     EXPECT_EQ (vue.phase, matcheq::phases::attenteSon);
     EXPECT_FALSE (vue.appris.appris);
-    EXPECT_TRUE (p.moteur.enEcoute());
+    EXPECT_TRUE (p.lectureMoteur().enEcoute());
 }
 
 TEST (Etat, RegleDeLecture)

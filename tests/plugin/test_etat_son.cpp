@@ -5,6 +5,7 @@
 #include "commun/AideCapture.h"
 #include "commun/AideEtat.h"
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "commun/Attente.h"
 #include "commun/Signaux.h"
 
@@ -44,7 +45,7 @@ private:
 
 matcheq::Instantane vue (MatchProcessor& p)
 {
-    return p.moteur.copierInstantane();
+    return p.lectureMoteur().copierInstantane();
 }
 
 /** Plays the signal through the processor block after block, letting the worker keep up with
@@ -91,9 +92,9 @@ TEST (EtatSon, ProjetRestaureSonneDeMeme)
     charger (*restaure, etat);
     restaure->prepareToPlay (frequence, tailleBloc);
     ASSERT_TRUE (attendre ([&] {
-        return ! matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (restaure->moteur)) && vue (*restaure).phase == 2;
+        return ! matcheq::AccesMoteur::restaurationPendante (matcheq::AccesMoteur::partage (AccesProcesseur::moteur (*restaure))) && vue (*restaure).phase == 2;
     })) << "the worker did not take the restored profile over";
-    EXPECT_FALSE (restaure->moteur.enEcoute()) << "a restored profile must not be listened to again";
+    EXPECT_FALSE (restaure->lectureMoteur().enEcoute()) << "a restored profile must not be listened to again";
     for (const char* id : { ids::amount, ids::bypass, ids::famille, ids::cible, ids::pente })
         EXPECT_EQ (valeur (*restaure, id), valeur (*original, id)) << id;
     const auto repris = vue (*restaure);

@@ -1,4 +1,5 @@
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "plugin/CompatJuce.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
@@ -11,7 +12,7 @@ namespace
 {
 juce::RangedAudioParameter& parametre (MatchProcessor& p, const char* id)
 {
-    auto* r = p.parametres.getParameter (id);
+    auto* r = &p.parametre (id);
     EXPECT_NE (r, nullptr) << id;
     return *r;
 }
@@ -32,7 +33,7 @@ TEST (Processeur, ReponsesFixesAuHote)
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (p.getProgramName (0), "");
     EXPECT_EQ (p.getProgramName (7), "");
-    EXPECT_EQ (p.getBypassParameter(), p.parametres.getParameter (ids::bypass));
+    EXPECT_EQ (p.getBypassParameter(), &p.parametre (ids::bypass));
     p.prepareToPlay (44100.0, 512);
     EXPECT_EQ (p.getLatencySamples(), 0);
 }
@@ -69,10 +70,10 @@ TEST (Processeur, ParametresDansLOrdreAvecLeursBornes)
         EXPECT_FLOAT_EQ (plage.end, a.max) << a.id;
         EXPECT_FLOAT_EQ (plage.interval, a.pas) << a.id;
         EXPECT_FLOAT_EQ (r->convertFrom0to1 (r->getDefaultValue()), a.defaut) << a.id;
-        EXPECT_FLOAT_EQ (p.parametres.getRawParameterValue (a.id)->load(), a.defaut) << a.id;
+        EXPECT_FLOAT_EQ (p.valeurBrute (a.id), a.defaut) << a.id;
     }
 
-    auto* famille = dynamic_cast<juce::AudioParameterChoice*> (p.parametres.getParameter (ids::famille));
+    auto* famille = dynamic_cast<juce::AudioParameterChoice*> (&p.parametre (ids::famille));
     ASSERT_NE (famille, nullptr);
     ASSERT_EQ (famille->choices.size(), 14);
     EXPECT_EQ (famille->choices[0], "Auto");
@@ -165,15 +166,15 @@ TEST (Processeur, NomDePiste)
     juce::AudioProcessor::TrackProperties proprietes;
     proprietes.name = juce::String::fromUTF8 ("Chœurs");
     p.updateTrackProperties (proprietes);
-    EXPECT_EQ (AccesMoteur::partage (p.moteur).piste(), "Chœurs");
-    EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
+    EXPECT_EQ (AccesMoteur::partage (AccesProcesseur::moteur (p)).piste(), "Chœurs");
+    EXPECT_EQ (p.lectureMoteur().copierInstantane().nomPiste, "Chœurs");
 
     // A host that reports only a colour leaves the name as it was.
     juce::AudioProcessor::TrackProperties couleurSeule;
     compat::donnerCouleur (couleurSeule, juce::Colours::red);
     p.updateTrackProperties (couleurSeule);
-    EXPECT_EQ (AccesMoteur::partage (p.moteur).piste(), "Chœurs");
-    EXPECT_EQ (p.moteur.copierInstantane().nomPiste, "Chœurs");
+    EXPECT_EQ (AccesMoteur::partage (AccesProcesseur::moteur (p)).piste(), "Chœurs");
+    EXPECT_EQ (p.lectureMoteur().copierInstantane().nomPiste, "Chœurs");
 }
 
 TEST (Processeur, DetruitJusteApresConstruction)
@@ -182,7 +183,7 @@ TEST (Processeur, DetruitJusteApresConstruction)
     for (int i = 0; i < 20; ++i)
     {
         auto p = std::make_unique<MatchProcessor>();
-        EXPECT_TRUE (AccesMoteur::sourcesPosees (AccesMoteur::consignes (p->moteur)));
+        EXPECT_TRUE (AccesMoteur::sourcesPosees (AccesMoteur::consignes (AccesProcesseur::moteur (*p))));
         p.reset();
     }
 }

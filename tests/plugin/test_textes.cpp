@@ -1,4 +1,5 @@
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
 #include "plugin/Parametres.h"
@@ -27,7 +28,7 @@ protected:
 
     void choisirFamille (int index)
     {
-        auto* p = processeur.parametres.getParameter (ids::famille);
+        auto* p = &processeur.parametre (ids::famille);
         p->setValueNotifyingHost (p->convertTo0to1 ((float) index));
     }
 
@@ -95,7 +96,7 @@ TEST_F (Textes, LigneDEtatSelonLaTable)
         contenu.vue.fondu = c.fondu;
         contenu.vue.instantane.reecoute = c.reecoute;
         contenu.vue.instantane.secondesSon = c.secondes;
-        matcheq::AccesMoteur::anneaux (processeur.moteur).ecouter (c.ecoute);
+        matcheq::AccesMoteur::anneaux (AccesProcesseur::moteur (processeur)).ecouter (c.ecoute);
 
         contenu.textes();
 
@@ -125,7 +126,7 @@ TEST_F (Textes, BypassDeLHoteAnnonceCommeCeluiDuBouton)
     processeur.processBlock (tampon, midi);
     EXPECT_FALSE (annonce()) << "host bypass released";
 
-    auto* bypass = processeur.parametres.getParameter (ids::bypass);
+    auto* bypass = &processeur.parametre (ids::bypass);
     bypass->setValueNotifyingHost (1.0f);
     processeur.processBlock (tampon, midi);
     EXPECT_TRUE (annonce()) << "switch";
@@ -136,7 +137,7 @@ TEST_F (Textes, BypassDeLHoteAnnonceCommeCeluiDuBouton)
 TEST_F (Textes, CouleurPriseDansLaPaletteCourante)
 {
     paletteActuelle = &CLAIR;
-    matcheq::AccesMoteur::anneaux (processeur.moteur).ecouter (true);
+    matcheq::AccesMoteur::anneaux (AccesProcesseur::moteur (processeur)).ecouter (true);
     contenu.vue.instantane.secondesSon = 3.0;
     contenu.textes();
     EXPECT_EQ (contenu.couleurEtat, CLAIR.ambre);

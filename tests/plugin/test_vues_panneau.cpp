@@ -1,6 +1,6 @@
 #include "editor/Palette.h"
 #include "editor/PluginEditor.h"
-#include "tools/rendu_etats/Scenes.h"
+#include "rendu_etats/Scenes.h"
 
 #include <gtest/gtest.h>
 

@@ -186,7 +186,7 @@ TEST (MemoireEpuisee, UnBlocHorsLigneInterrompuNEstCaptureQuUneFois)
     for (const long rang : { 1L, 2L, 3L })
     {
         SCOPED_TRACE (rang);
-        Moteur m (false);
+        Moteur m = AccesMoteur::sansTravailleur();
         m.nommerPiste (nomLong);
         m.preparer (48000.0);
         const int n = 2 * AnneauxCapture::tailleAnneau;

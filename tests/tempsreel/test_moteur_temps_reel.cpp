@@ -53,7 +53,7 @@ TEST (MoteurTempsReel, NiAllocationNiVerrou)
     // another thread as fast as it can, Amount moves, bypass toggles, new sample rates and
     // resets in between. The worker runs beside it. The audio thread must never allocate,
     // free, lock, wait or sleep.
-    auto moteur = std::make_unique<Moteur> (false); // this test is the only consumer and writer
+    auto moteur = AccesMoteur::nouveauSansTravailleur(); // this test is the only consumer and writer
     moteur->preparer (48000.0);
 
     std::atomic<bool> fini { false };

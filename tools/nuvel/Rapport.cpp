@@ -81,13 +81,13 @@ juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> champs
 /** The choice a choice parameter stands for, by the engine's rule. */
 int valeurChoix (MatchProcessor& p, const matcheq::BornesParametre& parametre)
 {
-    return matcheq::bornes::choixBorne (p.parametres.getRawParameterValue (parametre.id)->load(), parametre);
+    return matcheq::bornes::choixBorne (p.valeurBrute (parametre.id), parametre);
 }
 } // namespace
 
 Rapport::Rapport (MatchProcessor& p, const Resultat& resultat) : processeur (p), r (resultat)
 {
-    facteur = matcheq::bornes::facteurAmount (p.parametres.getRawParameterValue (ids::amount)->load());
+    facteur = matcheq::bornes::facteurAmount (p.valeurBrute (ids::amount));
 
     // The deviations with the correction at the Amount in force, as the editor shows them.
     const auto& i = r.instantane;
@@ -130,8 +130,8 @@ std::string Rapport::texte() const
                              + nombre (a.secondes, 1, Arrondi::auPair) + " s de son)");
 
     const int cible = valeurChoix (processeur, matcheq::bornes::cible);
-    auto* pente = processeur.parametres.getParameter (ids::pente);
-    auto* amount = processeur.parametres.getParameter (ids::amount);
+    auto* pente = &processeur.parametre (ids::pente);
+    auto* amount = &processeur.parametre (ids::amount);
     const auto noms = MatchProcessor::nomsCibles();
     ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
                         + (cible == matcheq::cibles::penteLibre ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())

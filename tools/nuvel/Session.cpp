@@ -22,7 +22,7 @@ Session::Session (MatchProcessor& p, Entree& e, Progression& prog) : processeur 
 
 matcheq::Instantane Session::instantane()
 {
-    return processeur.moteur.copierInstantane();
+    return processeur.lectureMoteur().copierInstantane();
 }
 
 void Session::appliquer (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages)
@@ -54,7 +54,7 @@ void Session::preparer (const std::vector<std::pair<juce::RangedAudioParameter*,
     processeur.setNonRealtime (true);
     processeur.setRateAndBufferSizeDetails (entree.frequence, tailleBloc);
     processeur.prepareToPlay (entree.frequence, tailleBloc);
-    if (! processeur.moteur.attendreRepos (delaiTravailleur))
+    if (! processeur.attendreRepos (delaiTravailleur))
         throw Echec (Echec::fichier, "le moteur ne démarre pas (fil d'analyse arrêté ?)");
 }
 
@@ -74,7 +74,7 @@ void Session::lireEnBoucle (juce::AudioBuffer<float>& tampon)
 
 void Session::ecouter()
 {
-    auto& moteur = processeur.moteur;
+    const auto& moteur = processeur.lectureMoteur();
     const double fs = entree.frequence;
     juce::AudioBuffer<float> tampon (entree.canaux, tailleBloc);
 
@@ -128,9 +128,8 @@ void Session::restaurer (const juce::MemoryBlock& etat,
 
     // In its next step the worker takes the restored profile over, then designs its correction
     // anew for the parameters just set if they differ from the saved ones, and publishes both.
-    auto& moteur = processeur.moteur;
-    const bool repos = moteur.attendreRepos (delaiTravailleur);
-    if (! moteur.profilEnVigueur().appris)
+    const bool repos = processeur.attendreRepos (delaiTravailleur);
+    if (! processeur.lectureMoteur().profilEnVigueur().appris)
         throw Echec (Echec::fichier, "l'état ne contient aucun profil appris : rien à appliquer");
     if (! repos || instantane().phase != matcheq::phases::appliquee)
         throw Echec (Echec::fichier, "le moteur n'a pas repris l'état enregistré");
@@ -138,7 +137,7 @@ void Session::restaurer (const juce::MemoryBlock& etat,
 
 void Session::installerCorrection()
 {
-    auto& moteur = processeur.moteur;
+    const auto& moteur = processeur.lectureMoteur();
     juce::AudioBuffer<float> silence (entree.canaux, tailleBloc);
     const auto plafond = (juce::int64) (30.0 * entree.frequence);
     juce::int64 joues = 0;

@@ -1,4 +1,5 @@
 #include "commun/AccesMoteur.h"
+#include "commun/AccesProcesseur.h"
 #include "commun/ControleTempsReel.h"
 #include "commun/Signaux.h"
 #include "plugin/Parametres.h"
@@ -20,10 +21,10 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
     float gains[matcheq::nbCloches], compensation[matcheq::nbCompensations] {};
     for (int i = 0; i < matcheq::nbCloches; ++i)
         gains[i] = (float) (i % 5) - 2.0f;
-    AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.02f, matcheq::nbCloches);
+    AccesMoteur::transmission (AccesProcesseur::moteur (*p)).publier (gains, compensation, 0.02f, matcheq::nbCloches);
 
-    auto* amount = p->parametres.getParameter (ids::amount);
-    auto* bypass = p->parametres.getParameter (ids::bypass);
+    auto* amount = &p->parametre (ids::amount);
+    auto* bypass = &p->parametre (ids::bypass);
     juce::MidiBuffer midi;
     controle::Surveillance surveillance;
     kit::Alea bruit (7);
@@ -46,7 +47,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
         if (n % 333 == 0)
             p->reset();
         if (n % 900 == 0)
-            AccesMoteur::transmission (p->moteur).publier (gains, compensation, 0.5f, 20 + n % 10);
+            AccesMoteur::transmission (AccesProcesseur::moteur (*p)).publier (gains, compensation, 0.5f, 20 + n % 10);
         if (n % 500 == 0)
         {
             // A stretch rendered offline, where the block path waits for the worker; back in
@@ -64,7 +65,7 @@ TEST (ProcesseurTempsReel, NiAllocationNiVerrou)
                 p->processBlock (tampon, midi);
         });
     }
-    EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (p->moteur)));
+    EXPECT_TRUE (AccesMoteur::aRecuDesGains (AccesMoteur::egaliseur (AccesProcesseur::moteur (*p))));
     if (! controle::actif())
         GTEST_SKIP() << "ran without counting: allocation and locking belong to the sanitizer";
     EXPECT_EQ (surveillance.total.allocations, 0);

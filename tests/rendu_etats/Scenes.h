@@ -6,7 +6,8 @@
 #include "matcheq/Instantane.h"
 #include "plugin/Parametres.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/commun/EtatsEditeur.h"
+#include "commun/AccesProcesseur.h"
+#include "commun/EtatsEditeur.h"
 
 #include <cmath>
 #include <functional>
@@ -151,10 +152,10 @@ inline void poser (MatchProcessor& processeur, matcheq::Instantane instantane, c
     etat.instantane = std::move (instantane);
     etat.ecoute = r.ecoute;
     etat.nouvelleCourbe = true;
-    kit::poser (processeur.moteur, std::move (etat));
+    kit::poser (AccesProcesseur::moteur (processeur), std::move (etat));
 
     const auto regler = [&processeur] (const char* id, float valeur) {
-        auto* p = processeur.parametres.getParameter (id);
+        auto* p = &processeur.parametre (id);
         p->setValueNotifyingHost (p->convertTo0to1 (valeur));
     };
     regler (ids::amount, r.amount);
