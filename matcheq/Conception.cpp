@@ -83,7 +83,9 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
     Courbe courbe;
     const auto [famille, confiance] = familleEnUsage (appris);
     const LimitesFamille& p = limitesFamille (famille);
-    e.inclinaison = inclinaisonCible (appris.cible, appris.pente);
+    // While a reference is in force the noise target is set aside: where the reference has no
+    // level, the pink target's line stands.
+    e.inclinaison = appris.reference.presente ? 0.0 : inclinaisonCible (appris.cible, appris.pente);
     e.facteurConfiance = confiance >= 0.0 ? 0.4 + 0.6 * std::min (confiance, 1.0) : 0.4;
 
     // Smoothed spectrum and its peak within the family's search band.
@@ -161,10 +163,33 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
         sommeNiveaux += w[(size_t) i] * (s[i] - e.inclinaison * x[i]);
     }
     const double niveau = sommeNiveaux / std::max (sommePoids, 1e-9);
+
+    // A reference in force replaces the line by its own smoothed spectrum, shifted onto the
+    // track's level-weighted mean over the points where the reference has a level; at the
+    // others the pink target's line stands (`inclinaison` is then the pink one).
+    const Reference& reference = appris.reference;
+    Spectre lisseeReference {};
+    double decalageReference = 0.0;
+    bool avecReference = false;
+    if (reference.presente)
+    {
+        lisseeReference = lisserTiers (reference.spectre);
+        double poidsReference = 0.0, ecartsReference = 0.0;
+        for (int i = debut; i <= fin; ++i)
+            if (depasseSeuilVide (lisseeReference[(size_t) i]))
+            {
+                poidsReference += w[(size_t) i];
+                ecartsReference += w[(size_t) i] * (s[i] - lisseeReference[(size_t) i]);
+            }
+        avecReference = poidsReference > 1e-9;
+        decalageReference = avecReference ? ecartsReference / poidsReference : 0.0;
+    }
+
     double ecart[nbPoints] {}, poidsTendance[nbPoints] {};
     for (int i = debut; i <= fin; ++i)
     {
-        const double cible = e.inclinaison * x[i] + niveau;
+        const bool surReference = avecReference && depasseSeuilVide (lisseeReference[(size_t) i]);
+        const double cible = surReference ? lisseeReference[(size_t) i] + decalageReference : e.inclinaison * x[i] + niveau;
         courbe.visee[(size_t) i] = (float) cible;
         ecart[i] = s[i] - cible;
         poidsTendance[i] = w[(size_t) i] + 0.05;

@@ -10,6 +10,16 @@
     All are copied whole; none holds a pointer. */
 namespace matcheq
 {
+/** A recording the user chose to match the track to, learned as a track is: while one is in
+    force it replaces the noise target's line in the design. */
+struct Reference
+{
+    bool presente = false; ///< a reference is in force; the rest is meaningful
+    Spectre spectre {};    ///< average spectrum on the grid, silences excluded (dB)
+    std::string nom;       ///< the name it is shown by (a file's name, never its path; UTF-8)
+    double secondes = 0;   ///< seconds of sound learned
+};
+
 /** What one listen learned, with the choices and the frozen correction that go with it. */
 struct Appris
 {
@@ -35,6 +45,7 @@ struct Appris
     int famille = familles::automatique; ///< hand-chosen family in force
     int cible = cibles::rose;            ///< target in force (`cibles`)
     float pente = bornes::pente.defaut;  ///< free slope in force, dB per octave
+    Reference reference;                 ///< the reference in force, which sets the noise target aside
 };
 
 /** One correction design on the spectrum grid. */

@@ -140,6 +140,11 @@ void Moteur::restaurer (const Appris& profil)
     partage.restaurer (profil);
 }
 
+void Moteur::choisirReference (const Reference& reference)
+{
+    partage.choisirReference (reference);
+}
+
 Appris Moteur::profilEnVigueur() const
 {
     return partage.profilEnVigueur();

@@ -76,6 +76,11 @@ public:
         next step; until then it is the profile in force. */
     void restaurer (const Appris& profil);
 
+    /** Matches the track to `reference` (learned by `ApprentissageReference`), or, with a
+        reference not `presente`, goes back to the noise target in force: the worker designs the
+        correction anew on its next step, and the profile in force holds the choice at once. */
+    void choisirReference (const Reference& reference);
+
     /** The learned profile in force, the one a save writes: a restored profile the worker has
         not taken over yet, else the one the snapshot shows. */
     [[nodiscard]] Appris profilEnVigueur() const;

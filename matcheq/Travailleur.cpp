@@ -138,19 +138,39 @@ bool Travailleur::travailler()
         travail = true;
     }
 
+    if (Reference choisie; partage.prendreReference (choisie))
+    {
+        // Choosing or removing a reference designs the correction anew, as a change of target
+        // does; before a listen it waits for the listen's end.
+        appris.reference = std::move (choisie);
+        if (appris.appris)
+        {
+            appris.aCourbe = false;
+            concevoirEtPublier (durees::fonduReglage);
+        }
+        publierInstantane (anneaux.enEcoute());
+        travail = true;
+    }
+
     if (appris.appris)
     {
         int famille = familles::automatique, cible = cibles::rose;
         float pente = (float) bornes::pente.defaut;
         consignes.lireReglages (famille, cible, pente);
-        if (famille != appris.famille || cible != appris.cible
-            || (cible == cibles::penteLibre && std::abs (pente - appris.pente) > 0.001f))
+        const bool autreCible = cible != appris.cible || (cible == cibles::penteLibre && std::abs (pente - appris.pente) > 0.001f);
+        if (famille != appris.famille || autreCible)
         {
+            // While a reference is in force the noise target is set aside: a new target or
+            // slope is only kept for when the reference is removed.
+            const bool redessiner = famille != appris.famille || ! appris.reference.presente;
             appris.famille = famille;
             appris.cible = cible;
             appris.pente = pente;
-            appris.aCourbe = false; // the frozen correction is designed anew
-            concevoirEtPublier (durees::fonduReglage);
+            if (redessiner)
+            {
+                appris.aCourbe = false; // the frozen correction is designed anew
+                concevoirEtPublier (durees::fonduReglage);
+            }
             publierInstantane (anneaux.enEcoute());
             travail = true;
         }
@@ -217,6 +237,7 @@ void Travailleur::terminerEcoute()
     reconnaitre (nouveau, partage.piste());
 
     consignes.lireReglages (nouveau.famille, nouveau.cible, nouveau.pente);
+    nouveau.reference = appris.reference; // a chosen reference outlasts a new listen
     nouveau.aCourbe = false;
     nouveau.correction.fill (0.0f);
 

@@ -24,6 +24,8 @@ void ValeursPartagees::publier (Instantane nouveau)
     nouveau.nomPiste = nomPiste;
     if (const Appris& enVigueur = profilEnVigueurVerrouille (nouveau.appris); &enVigueur != &nouveau.appris)
         nouveau.appris = enVigueur;
+    if (referenceEnAttente)
+        nouveau.appris.reference = referenceChoisie;
     instantane = std::move (nouveau);
 }
 
@@ -52,6 +54,27 @@ void ValeursPartagees::restaurer (const Appris& profil)
     apprisRestaure = profil;
     instantane.appris = profil;
     restaurationEnAttente = true;
+    referenceEnAttente = false; // the project's own reference, or none, is the one in force
+}
+
+void ValeursPartagees::choisirReference (const Reference& reference)
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    referenceChoisie = reference;
+    referenceEnAttente = true;
+    instantane.appris.reference = reference;
+    if (restaurationEnAttente)
+        apprisRestaure.reference = reference;
+}
+
+bool ValeursPartagees::prendreReference (Reference& reference)
+{
+    const std::lock_guard<std::mutex> garde (verrou);
+    if (! referenceEnAttente)
+        return false;
+    reference = referenceChoisie;
+    referenceEnAttente = false;
+    return true;
 }
 
 bool ValeursPartagees::prendreRestauration (Appris& profil)
@@ -73,6 +96,9 @@ bool ValeursPartagees::restaurationPendante() const
 Appris ValeursPartagees::profilEnVigueur() const
 {
     const std::lock_guard<std::mutex> garde (verrou);
-    return profilEnVigueurVerrouille (instantane.appris);
+    Appris profil = profilEnVigueurVerrouille (instantane.appris);
+    if (referenceEnAttente)
+        profil.reference = referenceChoisie;
+    return profil;
 }
 } // namespace matcheq

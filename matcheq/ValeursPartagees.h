@@ -34,6 +34,13 @@ public:
     /** Takes the restored profile, if one waits (worker). */
     [[nodiscard]] bool prendreRestauration (Appris& profil);
 
+    /** Hands the reference chosen (or, not `presente`, its removal) to the worker; the snapshot
+        and the profile in force show it at once. A profile restored later replaces it. */
+    void choisirReference (const Reference& reference);
+
+    /** Takes the reference chosen, if one waits (worker). */
+    [[nodiscard]] bool prendreReference (Reference& reference);
+
     /** The learned profile in force: a restored profile the worker has not taken over yet,
         else the snapshot's. What a save must write. */
     [[nodiscard]] Appris profilEnVigueur() const;
@@ -56,5 +63,7 @@ private:
     std::string nomPiste;
     Appris apprisRestaure;
     bool restaurationEnAttente = false;
+    Reference referenceChoisie;
+    bool referenceEnAttente = false;
 };
 } // namespace matcheq

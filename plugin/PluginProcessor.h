@@ -74,6 +74,10 @@ public:
     /** Asks the engine for a new listen (the editor's button). */
     void demanderReecoute() noexcept { moteur.demanderReecoute(); }
 
+    /** Matches the track to a reference learned from a recording, or (not `presente`) goes back
+        to the noise target in force (the editor). */
+    void choisirReference (const matcheq::Reference& reference) { moteur.choisirReference (reference); }
+
     /** For a host rendering offline (the command-line tool): waits until the engine's worker
         has done what was asked of it before (`Moteur::attendreRepos`). */
     bool attendreRepos (double secondes) { return moteur.attendreRepos (secondes); }

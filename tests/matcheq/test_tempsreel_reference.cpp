@@ -21,7 +21,7 @@ namespace
 /** The equaliser written as plainly as it is defined, one sample, one band and one channel
     at a time, in the very order of operations the engine must keep. Whatever layout the
     engine uses to go fast, its output must equal this one bit for bit. */
-class Reference
+class BoucleSimple
 {
 public:
     struct Bloc
@@ -231,7 +231,7 @@ long long pireEcart (const std::vector<float>& a, const std::vector<float>& b)
 /** Largest difference between the engine's memories and the reference's, relative to the
     larger of the two memories of that bell and channel (both memories of a bell carry the
     same signal; one alone may pass through 0). Both exactly equal, NaNs included, count 0. */
-double pireEcartEtats (Moteur& moteur, const Reference& reference)
+double pireEcartEtats (Moteur& moteur, const BoucleSimple& reference)
 {
     double pire = 0;
     for (int c = 0; c < 2; ++c)
@@ -274,7 +274,7 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
 
     auto moteur = aide::moteur (48000.0);
     AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*moteur), noyau);
-    Reference reference;
+    BoucleSimple reference;
     reference.preparer (48000.0);
     aide::Bruit bruit;
     float amount = 0.5f;
@@ -287,7 +287,7 @@ static void vie (NoyauCloches noyau, bool calme, Ecarts tolerance, Ecarts& vus)
         const int evenement = calme && tour % 40 != 0 ? 99 : entier (0, 99);
         if (evenement < 6)
         {
-            Reference::Bloc b;
+            BoucleSimple::Bloc b;
             for (auto& g : b.gains)
                 g = (float) uniforme (-15.0, 12.0);
             for (int e = 1; e < nbCompensations; ++e)
@@ -408,9 +408,9 @@ TEST (TempsReelReference, NonFiniAuMilieuDUnBlocLong)
             SCOPED_TRACE (::testing::Message() << n.nom << ", block " << c.bloc << ", sample " << c.position);
             auto moteur = aide::moteur (48000.0);
             AccesMoteur::choisirNoyau (AccesMoteur::egaliseur (*moteur), n.noyau);
-            Reference reference;
+            BoucleSimple reference;
             reference.preparer (48000.0);
-            Reference::Bloc b;
+            BoucleSimple::Bloc b;
             b.gains = aide::alternes (6.0f);
             b.compensation = aide::compensationLineaire (-3.0f);
             b.nbBandes = nbCloches;

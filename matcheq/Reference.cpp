@@ -1,0 +1,105 @@
+#include "Reference.h"
+#include "Chiffres.h"
+#include "Durees.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace matcheq
+{
+void ApprentissageReference::preparer (double fs)
+{
+    frequence = fs;
+    analyse.preparer (frequenceUtilisable (fs));
+    analyse.reinitialiser();
+    lues = 0;
+    sonCapte = nonFini = sansCanal = false;
+}
+
+void ApprentissageReference::ajouter (const float* const* canaux, int nbCanaux, int nbEchantillons) noexcept
+{
+    if (nbEchantillons <= 0)
+        return;
+    if (canaux == nullptr || nbCanaux <= 0 || canaux[0] == nullptr)
+    {
+        sansCanal = true;
+        return;
+    }
+    const float* gauche = canaux[0];
+    const float* droite = nbCanaux > 1 && canaux[1] != nullptr ? canaux[1] : canaux[0];
+    for (int n = 0; n < nbEchantillons; ++n)
+    {
+        const float g = gauche[n], d = droite[n];
+        if (! std::isfinite (g) || ! std::isfinite (d))
+        {
+            nonFini = true;
+            continue;
+        }
+        // As a listen does, the reference starts at its first sample that is not digital silence.
+        if (! sonCapte && g == 0.0f && d == 0.0f)
+            continue;
+        sonCapte = true;
+        analyse.capterTrame (g, d);
+    }
+    lues += nbEchantillons;
+}
+
+ReferenceApprise ApprentissageReference::terminer (std::string nom) const
+{
+    ReferenceApprise r;
+    if (sansCanal || frequence <= 0.0)
+    {
+        r.raison = "la référence n'a aucun canal";
+        return r;
+    }
+    if (nonFini)
+    {
+        r.raison = "la référence contient des échantillons qui ne sont pas des nombres finis";
+        return r;
+    }
+    const Analyse::MesureSon son = analyse.mesurerSon();
+    if (! sonCapte || ! (son.secondes > 0.0))
+    {
+        r.raison = "la référence est silencieuse";
+        return r;
+    }
+    if (son.secondes < durees::ecouteCourte)
+    {
+        r.raison = "la référence est trop courte : " + ecrireNombre (son.secondes, 1, Arrondi::auPair, moinsTypographique)
+                   + " s de son, il en faut au moins " + ecrireNombre (durees::ecouteCourte, 0, Arrondi::auPair, moinsTypographique);
+        return r;
+    }
+    double nombre = 0;
+    r.reference.spectre = analyse.moyenneCases (son.entendues, nombre);
+    if (! std::all_of (r.reference.spectre.begin(), r.reference.spectre.end(), [] (float v) { return std::isfinite (v); }))
+    {
+        r.raison = "la référence contient des échantillons qui ne sont pas des nombres finis";
+        r.reference = {};
+        return r;
+    }
+    r.reference.presente = true;
+    r.reference.nom = std::move (nom);
+    r.reference.secondes = son.secondes;
+    r.acceptee = true;
+    return r;
+}
+
+ReferenceApprise apprendreReference (const float* const* canaux, int nbCanaux, long long nbEchantillons, double frequence,
+                                     std::string nom)
+{
+    ApprentissageReference apprentissage;
+    apprentissage.preparer (frequence);
+    // In slices, so that a count beyond an int goes through.
+    constexpr int tranche = 1 << 16;
+    const float* decales[2] = {};
+    const int pris = std::min (std::max (nbCanaux, 0), 2);
+    for (long long debut = 0; debut < nbEchantillons; debut += tranche)
+    {
+        for (int c = 0; c < pris; ++c)
+            decales[c] = canaux != nullptr && canaux[c] != nullptr ? canaux[c] + debut : nullptr;
+        apprentissage.ajouter (canaux != nullptr ? decales : nullptr, pris, (int) std::min<long long> (tranche, nbEchantillons - debut));
+    }
+    return apprentissage.terminer (std::move (nom));
+}
+} // namespace matcheq
