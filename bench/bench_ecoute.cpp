@@ -1,8 +1,10 @@
 // Cost of the listening worker per second of captured stereo 48 kHz audio (analysis only),
 // against the real-time path processing the same second as the reference in the same run.
 // The counter "fraction_temps_reel" is the CPU time per second of audio: 0.01 is 1 % of a core.
+// Also: a five-minute recording learned as a reference.
 
 #include "matcheq/Moteur.h"
+#include "matcheq/Reference.h"
 #include "commun/AccesMoteur.h"
 #include "commun/Signaux.h"
 
@@ -103,6 +105,31 @@ void BM_EcouteUneSeconde (benchmark::State& etat)
     compterTempsReel (etat);
 }
 BENCHMARK (BM_EcouteUneSeconde)->Unit (benchmark::kMillisecond);
+
+/** A five-minute stereo recording learned as a reference, whole, in the slices a reader hands
+    over (as the editor's background thread and `nuvel` do); "fraction_temps_reel" is then the
+    time per second of the recording. */
+void BM_ReferenceCinqMinutes (benchmark::State& etat)
+{
+    constexpr int secondes = 300;
+    std::vector<float> gauche (frequence), droite (frequence);
+    remplir (gauche, droite); // one second, taken again and again
+    const float* canaux[2] = { gauche.data(), droite.data() };
+    for (auto _ : etat)
+    {
+        ApprentissageReference apprentissage;
+        apprentissage.preparer (frequence);
+        for (int s = 0; s < secondes; ++s)
+            apprentissage.ajouter (canaux, 2, frequence);
+        const ReferenceApprise r = apprentissage.terminer ("cinq minutes");
+        if (! r.acceptee)
+            etat.SkipWithError (r.raison.c_str());
+        benchmark::DoNotOptimize (r.reference.spectre.data());
+    }
+    etat.counters["fraction_temps_reel"] = benchmark::Counter (secondes, benchmark::Counter::kIsIterationInvariantRate
+                                                                             | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_ReferenceCinqMinutes)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

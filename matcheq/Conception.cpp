@@ -164,9 +164,11 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
     }
     const double niveau = sommeNiveaux / std::max (sommePoids, 1e-9);
 
-    // A reference in force replaces the line by its own smoothed spectrum, shifted onto the
-    // track's level-weighted mean over the points where the reference has a level; at the
-    // others the pink target's line stands (`inclinaison` is then the pink one).
+    // A reference in force replaces the line by its own smoothed spectrum, shifted so that its
+    // level-weighted mean (over the points where it has a level) lands on the track's: the
+    // same weighted mean the pink line passes through, which stands at the points where the
+    // reference has no level (`inclinaison` is then the pink one). A reference the same shape
+    // as the pink line gives the pink target's line, holes or not.
     const Reference& reference = appris.reference;
     Spectre lisseeReference {};
     double decalageReference = 0.0;
@@ -174,15 +176,15 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
     if (reference.presente)
     {
         lisseeReference = lisserTiers (reference.spectre);
-        double poidsReference = 0.0, ecartsReference = 0.0;
+        double poidsReference = 0.0, niveauxReference = 0.0;
         for (int i = debut; i <= fin; ++i)
             if (depasseSeuilVide (lisseeReference[(size_t) i]))
             {
                 poidsReference += w[(size_t) i];
-                ecartsReference += w[(size_t) i] * (s[i] - lisseeReference[(size_t) i]);
+                niveauxReference += w[(size_t) i] * lisseeReference[(size_t) i];
             }
         avecReference = poidsReference > 1e-9;
-        decalageReference = avecReference ? ecartsReference / poidsReference : 0.0;
+        decalageReference = avecReference ? niveau - niveauxReference / poidsReference : 0.0;
     }
 
     double ecart[nbPoints] {}, poidsTendance[nbPoints] {};

@@ -90,6 +90,11 @@ ReferenceApprise apprendreReference (const float* const* canaux, int nbCanaux, l
 {
     ApprentissageReference apprentissage;
     apprentissage.preparer (frequence);
+    if (canaux == nullptr || nbCanaux <= 0)
+    {
+        apprentissage.ajouter (nullptr, 0, 1); // refused for want of a channel
+        return apprentissage.terminer (std::move (nom));
+    }
     // In slices, so that a count beyond an int goes through.
     constexpr int tranche = 1 << 16;
     const float* decales[2] = {};
@@ -97,8 +102,8 @@ ReferenceApprise apprendreReference (const float* const* canaux, int nbCanaux, l
     for (long long debut = 0; debut < nbEchantillons; debut += tranche)
     {
         for (int c = 0; c < pris; ++c)
-            decales[c] = canaux != nullptr && canaux[c] != nullptr ? canaux[c] + debut : nullptr;
-        apprentissage.ajouter (canaux != nullptr ? decales : nullptr, pris, (int) std::min<long long> (tranche, nbEchantillons - debut));
+            decales[c] = canaux[c] != nullptr ? canaux[c] + debut : nullptr;
+        apprentissage.ajouter (decales, pris, (int) std::min<long long> (tranche, nbEchantillons - debut));
     }
     return apprentissage.terminer (std::move (nom));
 }

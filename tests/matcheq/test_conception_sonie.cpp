@@ -180,6 +180,7 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
         const char* nom;
         std::function<double (double)> amplitude;
         int famille, cible;
+        std::function<double (double)> reference = nullptr; ///< amplitude of a reference recording in force
     } cas[] = {
         { "bruit rose, cible blanche, piano", [] (double f) { return 1.0 / std::sqrt (f); }, 8, 1 },
         { "grave resonnant, basse", [] (double f) {
@@ -198,6 +199,7 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
              return (1.0 + 5.0 * std::exp (-0.5 * std::pow (std::log2 (f / 2500.0) / 0.15, 2.0))) / std::sqrt (f);
          },
           13, 0 },
+        { "rose sourd, mix, reference plus brillante", [] (double f) { return 1.0 / (std::sqrt (f) * (1.0 + f / 3000.0)); }, 13, 0, [] (double f) { return std::pow (f, -0.5 + 1.0 / 3.0); } },
     };
     const float dosages[] = { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f };
 
@@ -213,6 +215,11 @@ TEST (ConceptionSonie, LaCompensationGardeLaSonieATousLesDosages)
         appris.bruit.fill (niveauVide);
         appris.famille = c.famille;
         appris.cible = c.cible;
+        if (c.reference)
+        {
+            appris.reference.presente = true;
+            appris.reference.spectre = spectreSurLaGrille (bruitColore (c.reference, 11));
+        }
 
         for (const float amount : dosages)
         {
