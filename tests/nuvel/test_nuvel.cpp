@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -208,6 +209,10 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
     ecrireEtat (d.chemin ("gros.etat"), "<NUVEL>" + std::string ((size_t) enveloppeEtat::octetsMax, ' ') + "</NUVEL>");
     ecrireEtat (d.chemin ("double.etat"), "<NUVEL><PARAM id=\"famille\" value=\"6\" value=\"-\"/></NUVEL>");
     juce::File (d.chemin ("sous")).createDirectory();
+    // A reference long enough to learn from, but for the one sample that is not a number.
+    auto nonFini = sinus (100.0, 12.0, fs, 1, 0.5f);
+    nonFini.setSample (0, (int) (6 * fs), std::numeric_limits<float>::quiet_NaN());
+    ecrire (d.chemin ("nan.wav"), nonFini, fs, 32);
 
     const auto bon = d.chemin ("bon.wav");
     const auto sortie = d.chemin ("sortie.wav");
@@ -215,7 +220,7 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
     {
         std::vector<std::string> arguments;
         int code;
-        const char* message;
+        std::string message;
     } cas[] = {
         { { d.chemin ("absent.wav"), "-o", sortie }, 1, "fichier introuvable" },
         { { d.chemin ("texte.wav"), "-o", sortie }, 1, "format illisible ou non pris en charge" },
@@ -244,6 +249,21 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
         { { bon, "-o", sortie, "--nom" }, 2, "il manque la valeur de --nom" },
         { { bon }, 2, "il manque la sortie" },
         { { bon, "-o", d.chemin ("sortie.aiff") }, 2, "au format de l'entrée" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("absent.wav") }, 1, "référence : fichier introuvable" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("texte.wav") }, 1, "référence : format illisible ou non pris en charge" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("sous") }, 1, "référence : « " + d.chemin ("sous") + " » est un dossier" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("trois.wav") }, 1, "référence : « " + d.chemin ("trois.wav") + " » a 3 canaux" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("vide.wav") }, 1, "référence : « " + d.chemin ("vide.wav") + " » ne contient aucun son" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("muet.wav") }, 1, "la référence est silencieuse (« " + d.chemin ("muet.wav") + " »)" },
+        { { bon, "-o", sortie, "--reference", bon }, 1, "la référence est trop courte : 1,9 s de son, il en faut au moins 8 (« " + bon + " »)" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("nan.wav") }, 1, "la référence contient des échantillons qui ne sont pas des nombres finis" },
+        { { bon, "-o", d.chemin ("ancien.wav"), "--reference", d.chemin ("muet.wav") }, 1, "la référence est silencieuse" },
+        { { bon, "-o", sortie, "--reference", sortie }, 2, "la sortie ne peut pas être la référence" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("muet.wav"), "--rapport", d.chemin ("sous/../muet.wav") }, 2, "le rapport ne peut pas être la référence" },
+        { { bon, "-o", sortie, "--reference", d.chemin ("muet.wav"), "--ab", d.chemin ("muet.wav") }, 2, "le fichier avant/après ne peut pas être la référence" },
+        { { bon, "-o", sortie, "--reference" }, 2, "il manque la valeur de --reference" },
+        { { bon, "-o", sortie, "--reference", bon, "--reference", bon }, 2, "--reference est donnée deux fois" },
+        { { "--exemple", sortie, "--reference", bon }, 2, "--exemple s'emploie seul" },
     };
 
     const auto avant = d.fichiers();
@@ -259,6 +279,82 @@ TEST (Nuvel, RefuseLesMauvaisesEntreesSansRienEcrire)
     }
     EXPECT_EQ (juce::File (d.chemin ("ancien.wav")).loadFileAsString(), "ancienne sortie");
     EXPECT_EQ (lire (bon).echantillons.getNumSamples(), (int) (2 * fs));
+}
+
+// A reference takes the noise target's place: the report names it by its file's name and
+// measures the distance to it, the correction differs from the pink target's, is the same on
+// every run and after a restore, and a track matched to itself needs no correction. The
+// reference is read at its own rate, whatever the track's.
+TEST (Nuvel, AccordeAUneReference)
+{
+    Dossier d;
+    const auto piste = d.chemin ("piste.wav");
+    ecrire (piste, bruitRoseBosse (21.0, fs, 700.0, 9.0), fs, 24);
+    // Another recording, with a dip where the track has none.
+    ecrire (d.chemin ("ref.wav"), bruitRoseBosse (12.0, 44100.0, 3000.0, -8.0), 44100.0, 16);
+    const std::vector<std::string> reglages { "--famille", "8", "--amount", "100" };
+    auto avec = [&] (std::vector<std::string> arguments) {
+        arguments.insert (arguments.begin() + 1, reglages.begin(), reglages.end());
+        return lancer (arguments);
+    };
+
+    auto x = avec ({ piste, "-o", d.chemin ("rose.wav"), "--rapport", d.chemin ("rose.json"), "--etat", d.chemin ("piste.etat") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    EXPECT_TRUE (contient (x.sortie, "  Cible                   Bruit rose, Amount 100 %\n")) << x.sortie;
+    const auto rose = rapport (d.chemin ("rose.json"));
+    EXPECT_FALSE (rose.hasProperty ("reference"));
+    EXPECT_FALSE (rose.hasProperty ("typeCible"));
+
+    x = avec ({ piste, "-o", d.chemin ("a.wav"), "--reference", d.chemin ("ref.wav"), "--rapport", d.chemin ("a.json"),
+                "--ab", d.chemin ("ab.wav") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    EXPECT_TRUE (contient (x.sortie, "  Cible                   référence « ref.wav », Amount 100 %\n")) << x.sortie;
+    EXPECT_TRUE (contient (x.sortie, "  Écart à la référence    ")) << x.sortie;
+    EXPECT_FALSE (contient (x.sortie, "Écart à la pente")) << x.sortie;
+    EXPECT_TRUE (contient (x.sortie, "ab.wav : 4 s d'original, 4 s corrigé, tour à tour")) << x.sortie;
+    const auto ref = rapport (d.chemin ("a.json"));
+    EXPECT_EQ (ref["typeCible"].toString(), "reference");
+    EXPECT_EQ (champ (ref, "reference", "nom").toString(), "ref.wav");
+    EXPECT_EQ (champ (ref, "reference", "fichier").toString(), juce::String (d.chemin ("ref.wav")));
+    EXPECT_GT ((double) champ (ref, "reference", "secondesApprises"), 11.0);
+
+    // The distance is to the reference's line, not the pink one's, and the correction closes it.
+    const double ecartAvant = champ (ref, "ecart", "avant"), ecartApres = champ (ref, "ecart", "apres");
+    EXPECT_GT (std::abs (ecartAvant - (double) champ (rose, "ecart", "avant")), 0.2);
+    EXPECT_LT (ecartApres, ecartAvant);
+    auto gains = [] (const juce::var& r) {
+        std::vector<double> g;
+        for (const auto& cloche : *r["correction"]["cloches"].getArray())
+            g.push_back (cloche["gain"]);
+        return g;
+    };
+    const auto gainsRose = gains (rose), gainsRef = gains (ref);
+    ASSERT_EQ (gainsRef.size(), gainsRose.size());
+    double plusGrandEcart = 0;
+    for (size_t k = 0; k < gainsRef.size(); ++k)
+        plusGrandEcart = std::max (plusGrandEcart, std::abs (gainsRef[k] - gainsRose[k]));
+    EXPECT_GT (plusGrandEcart, 1.0);
+
+    // Twice the same: the output file is the same, byte for byte.
+    x = avec ({ piste, "-o", d.chemin ("b.wav"), "--reference", d.chemin ("ref.wav") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    juce::MemoryBlock a, b;
+    juce::File (d.chemin ("a.wav")).loadFileAsData (a);
+    juce::File (d.chemin ("b.wav")).loadFileAsData (b);
+    EXPECT_TRUE (a == b);
+
+    // From the state learned against pink noise, the reference gives the same correction.
+    x = avec ({ piste, "-o", d.chemin ("repris.wav"), "--depuis-etat", d.chemin ("piste.etat"), "--reference",
+                d.chemin ("ref.wav"), "--rapport", d.chemin ("repris.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    EXPECT_TRUE (contient (x.sortie, "référence « ref.wav »")) << x.sortie;
+    EXPECT_EQ (gains (rapport (d.chemin ("repris.json"))), gainsRef);
+
+    // The track as its own reference: every bell stays within a small fraction of a dB.
+    x = lancer ({ piste, "-o", d.chemin ("soi.wav"), "--reference", piste, "--rapport", d.chemin ("soi.json") });
+    ASSERT_EQ (x.code, 0) << x.erreurs;
+    for (double g : gains (rapport (d.chemin ("soi.json"))))
+        EXPECT_LT (std::abs (g), 0.1);
 }
 
 // The options of the parameters come from the processor's own layout: --help shows their IDs,

@@ -102,6 +102,10 @@ std::string texteAide (juce::AudioProcessor& processeur)
                              "réglages, profil appris, courbe figée)");
     ligne ("--depuis-etat FICHIER", "part d'un état enregistré : pas d'écoute, la courbe figée est appliquée telle "
                                     "quelle (ou refaite si --famille, --cible ou --pente la changent)");
+    ligne ("--reference FICHIER", "accorde ENTRÉE à un enregistrement de référence au lieu d'un bruit : son spectre, "
+                                  "appris sur tout le fichier (silences exclus, 8 s de son au moins), remplace la pente "
+                                  "visée ; --cible et --pente sont mises de côté. Tout format qu'ENTRÉE peut avoir, à sa "
+                                  "propre fréquence ; jamais un fichier écrit");
     t += "\nPiste :\n";
     ligne ("--nom TEXTE", "le nom de piste que donnerait l'hôte (« Kick 01 », « Lead Vox »…) ; sans lui, "
                           "l'instrument se reconnaît au son");
@@ -146,7 +150,8 @@ std::string texteAide (juce::AudioProcessor& processeur)
     ligne ("--version", "la version");
     t += "\n"
          "Codes de sortie : 0 terminé ; 1 fichier illisible, muet, non pris en charge ou impossible\n"
-         "à écrire ; 2 ligne de commande incorrecte (option inconnue, valeur hors bornes, SORTIE\n"
-         "identique à ENTRÉE). En cas d'échec, aucun fichier de sortie n'est créé ni remplacé.\n";
+         "à écrire (ENTRÉE ou la référence) ; 2 ligne de commande incorrecte (option inconnue, valeur\n"
+         "hors bornes, SORTIE identique à ENTRÉE ou à la référence). En cas d'échec, aucun fichier\n"
+         "de sortie n'est créé ni remplacé.\n";
     return t;
 }

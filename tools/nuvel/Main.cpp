@@ -12,6 +12,7 @@
 #include "Rapport.h"
 #include "Session.h"
 #include "Texte.h"
+#include "matcheq/Reference.h"
 #include "plugin/Etat.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ double secondesDepuis (Horloge::time_point debut)
 }
 
 /** Every file the run writes must differ from what it reads and from each other: writing
-    over the input would lose it. */
+    over the input or the reference would lose it. */
 void verifierSorties (const Options& o)
 {
     const std::pair<const char*, const std::string*> sorties[] = {
@@ -43,6 +44,9 @@ void verifierSorties (const Options& o)
         if (memeFichier (*chemin, o.entree))
             throw Echec (Echec::usage, std::string (nom) + " ne peut pas être le fichier d'entrée : "
                                            + texte::guillemets (*chemin) + " (il serait perdu)");
+        if (! o.reference.empty() && memeFichier (*chemin, o.reference))
+            throw Echec (Echec::usage, std::string (nom) + " ne peut pas être la référence : " + texte::guillemets (*chemin)
+                                           + " (elle serait perdue)");
         if (! o.depuisEtat.empty() && memeFichier (*chemin, o.depuisEtat))
             throw Echec (Echec::usage, std::string (nom) + " ne peut pas être l'état lu par --depuis-etat : "
                                            + texte::guillemets (*chemin));
@@ -70,6 +74,41 @@ juce::MemoryBlock lireEtat (const std::string& chemin)
     if (enveloppeEtat::lire (donnees.getData(), (int) donnees.getSize()) == nullptr)
         throw Echec (Echec::fichier, texte::guillemets (chemin) + " n'est pas un état enregistré de Nuvel");
     return donnees;
+}
+
+/** The recording `--reference` names, read whole by the same reader as the input, at its own
+    rate, and learned as the engine learns a track; shown by its file's name.
+    @throws Echec (fichier) when it cannot be read or holds too little sound to learn. */
+matcheq::Reference lireReference (Formats& formats, const std::string& chemin)
+{
+    auto ouvrir = [&] {
+        try
+        {
+            return formats.ouvrir (chemin);
+        }
+        catch (const Echec& e)
+        {
+            throw Echec (e.code, std::string ("référence : ") + e.what());
+        }
+    };
+    const auto e = ouvrir();
+
+    matcheq::ApprentissageReference apprentissage;
+    apprentissage.preparer (e.frequence);
+    juce::AudioBuffer<float> tampon (e.canaux, 1 << 16);
+    for (juce::int64 debut = 0; debut < e.longueur; debut += tampon.getNumSamples())
+    {
+        const int n = (int) std::min<juce::int64> (tampon.getNumSamples(), e.longueur - debut);
+        if (! e.lecteur->read (&tampon, 0, n, debut, true, true))
+            throw Echec (Echec::fichier, "lecture interrompue de la référence " + texte::guillemets (chemin));
+        apprentissage.ajouter (tampon.getArrayOfReadPointers(), e.canaux, n);
+    }
+
+    const auto barre = chemin.find_last_of ('/');
+    auto apprise = apprentissage.terminer (barre == std::string::npos ? chemin : chemin.substr (barre + 1));
+    if (! apprise.acceptee)
+        throw Echec (Echec::fichier, apprise.raison + " (" + texte::guillemets (chemin) + ")");
+    return apprise.reference;
 }
 
 int ecrireExemple (const std::string& chemin)
@@ -101,6 +140,9 @@ int corriger (MatchProcessor& processeur, const Options& o)
     juce::MemoryBlock etat;
     if (! o.depuisEtat.empty())
         etat = lireEtat (o.depuisEtat);
+    matcheq::Reference reference;
+    if (! o.reference.empty())
+        reference = lireReference (formats, o.reference);
 
     // Every output exists from here on under a temporary name, which proves it writable
     // before the work starts; they all take their real names only once everything succeeded.
@@ -122,12 +164,23 @@ int corriger (MatchProcessor& processeur, const Options& o)
     r.entree = &entree;
     r.sortie = o.sortie;
     r.depuisEtat = o.depuisEtat;
+    r.reference = o.reference;
 
+    // The reference goes in before the listen, whose design then uses it; a restored state
+    // would replace a choice made before it, so there it comes after and is designed for.
     auto debut = Horloge::now();
     if (o.depuisEtat.empty())
+    {
+        if (reference.presente)
+            session.choisirReference (reference);
         session.ecouter();
+    }
     else
+    {
         session.restaurer (etat, o.reglages);
+        if (reference.presente)
+            session.choisirReference (reference);
+    }
     session.installerCorrection();
     r.dureeEcoute = secondesDepuis (debut);
 

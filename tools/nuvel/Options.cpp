@@ -169,6 +169,8 @@ Options lireOptions (int argc, const char* const* argv, juce::AudioProcessor& pr
             fichier (o.ab);
         else if (cle == "--exemple")
             fichier (o.exemple);
+        else if (cle == "--reference")
+            fichier (o.reference);
         else if (cle == "--nom")
         {
             if (o.nom.has_value())
@@ -196,7 +198,7 @@ Options lireOptions (int argc, const char* const* argv, juce::AudioProcessor& pr
     if (! o.exemple.empty())
     {
         if (! o.entree.empty() || ! o.sortie.empty() || o.nom.has_value() || ! o.reglages.empty() || ! o.etat.empty()
-            || ! o.depuisEtat.empty() || ! o.image.empty() || ! o.rapport.empty() || ! o.ab.empty())
+            || ! o.depuisEtat.empty() || ! o.image.empty() || ! o.rapport.empty() || ! o.ab.empty() || ! o.reference.empty())
             refuser ("--exemple s'emploie seul : nuvel --exemple FICHIER.wav");
         return o;
     }

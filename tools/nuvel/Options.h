@@ -22,6 +22,7 @@ struct Options
     std::string rapport;    ///< --rapport: the report as JSON
     std::string ab;         ///< --ab: untouched and corrected in turns, to listen to
     std::string exemple;    ///< --exemple: write the built-in example there
+    std::string reference;  ///< --reference: a recording to match the track to
     bool aide = false;
     bool version = false;
 };

@@ -8,7 +8,9 @@
 #include "matcheq/ReponseCorrection.h"
 #include "plugin/Parametres.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -70,7 +72,7 @@ juce::var arrondi (double v, int decimales = 3)
     return std::round (v * e) / e;
 }
 
-juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> champs)
+juce::var objet (const std::vector<std::pair<const char*, juce::var>>& champs)
 {
     auto* o = new juce::DynamicObject();
     for (const auto& [cle, valeur] : champs)
@@ -133,9 +135,14 @@ std::string Rapport::texte() const
     auto* pente = &processeur.parametre (ids::pente);
     auto* amount = &processeur.parametre (ids::amount);
     const auto noms = MatchProcessor::nomsCibles();
-    ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
-                        + (cible == matcheq::cibles::penteLibre ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
-                        + ", Amount " + amount->getCurrentValueAsText().toStdString());
+    // A reference in force sets the noise target aside: the line names the reference instead.
+    const bool reference = a.reference.presente;
+    if (reference)
+        ligne ("Cible", "référence " + texte::guillemets (a.reference.nom) + ", Amount " + amount->getCurrentValueAsText().toStdString());
+    else
+        ligne ("Cible", (cible >= 0 && cible < noms.size() ? noms[cible].toStdString() : "?")
+                            + (cible == matcheq::cibles::penteLibre ? " (" + pente->getCurrentValueAsText().toStdString() + ")" : std::string())
+                            + ", Amount " + amount->getCurrentValueAsText().toStdString());
 
     t += "  Cloches (dB à 100 %) :\n";
     for (int k = 0; k < matcheq::nbCloches; ++k)
@@ -146,14 +153,16 @@ std::string Rapport::texte() const
             t += "\n";
     }
 
+    // The deviation is from the design's own line: the reference's when one is in force.
+    const auto titreEcart = reference ? "Écart à la référence" : "Écart à la pente";
     if (i.courbe.valide)
     {
-        ligne ("Écart à la pente", nombre (ecarts.ecartAvant, 1, Arrondi::auPair) + " dB → " + nombre (ecarts.ecartApres, 1, Arrondi::auPair) + " dB (dans le cœur de l'instrument)");
+        ligne (titreEcart, nombre (ecarts.ecartAvant, 1, Arrondi::auPair) + " dB → " + nombre (ecarts.ecartApres, 1, Arrondi::auPair) + " dB (dans le cœur de l'instrument)");
         ligne ("Bosses et trous", nombre (ecarts.detailAvant, 1, Arrondi::auPair) + " dB → " + nombre (ecarts.detailApres, 1, Arrondi::auPair) + " dB");
     }
     else
     {
-        ligne ("Écart à la pente", "aucune zone utile trouvée : pas de correction");
+        ligne (titreEcart, "aucune zone utile trouvée : pas de correction");
     }
     ligne ("Erreur max des cloches", nombre (i.cloches.erreurMax, 2, Arrondi::auPair) + " dB");
 
@@ -200,7 +209,7 @@ juce::var Rapport::json() const
     auto dbfs = [] (float v) { return v > 0 ? arrondi (20.0 * std::log10 ((double) v), 2) : juce::var(); };
     const char* sources[] = { "aucune", "nom", "son" };
 
-    return objet ({
+    std::vector<std::pair<const char*, juce::var>> champs {
         { "entree", objet ({ { "fichier", texte::utf8 (e.chemin) },
                              { "format", juce::String (e.nomFormat) },
                              { "frequence", e.frequence },
@@ -231,5 +240,21 @@ juce::var Rapport::json() const
         { "sonie", objet ({ { "entree", arrondi (m.sonieEntree) }, { "sortie", arrondi (m.sonieSortie) } }) },
         { "crete", objet ({ { "entree", dbfs (m.creteEntree) }, { "sortie", dbfs (m.creteSortie) }, { "ecretes", m.ecretes } }) },
         { "durees", objet ({ { "ecoute", arrondi (r.dureeEcoute) }, { "rendu", arrondi (r.dureeRendu) } }) },
-    });
+    };
+
+    // Only a run with a reference in force says so, after the settings: the report of a run
+    // against a noise target keeps its fields as they were.
+    if (a.reference.presente)
+    {
+        const auto apresReglages = std::find_if (champs.begin(), champs.end(), [] (const auto& c) {
+                                       return std::string (c.first) == "reglages";
+                                   })
+                                   + 1;
+        champs.insert (apresReglages,
+                       { { "typeCible", "reference" },
+                         { "reference", objet ({ { "nom", texte::utf8 (a.reference.nom) },
+                                                 { "fichier", r.reference.empty() ? juce::var() : juce::var (texte::utf8 (r.reference)) },
+                                                 { "secondesApprises", arrondi (a.reference.secondes, 3) } }) } });
+    }
+    return objet (champs);
 }

@@ -15,6 +15,7 @@ struct Resultat
     const Entree* entree = nullptr;
     std::string sortie;
     std::string depuisEtat;         ///< the saved state the run started from, or empty
+    std::string reference;          ///< the recording --reference named, or empty
     matcheq::Instantane instantane; ///< the engine's snapshot after the render
     Mesures mesures;
     double secondesJouees = 0; ///< of the file, while listening

@@ -135,6 +135,17 @@ void Session::restaurer (const juce::MemoryBlock& etat,
         throw Echec (Echec::fichier, "le moteur n'a pas repris l'état enregistré");
 }
 
+void Session::choisirReference (const matcheq::Reference& reference)
+{
+    processeur.choisirReference (reference);
+    // The step that takes the choice is over once the worker is at rest again: before a listen
+    // it only keeps the reference, after a restore it has also designed and published.
+    if (! processeur.attendreRepos (delaiTravailleur))
+        throw Echec (Echec::fichier, "le moteur ne prend pas la référence (fil d'analyse arrêté ?)");
+    if (processeur.lectureMoteur().profilEnVigueur().appris && instantane().phase != matcheq::phases::appliquee)
+        throw Echec (Echec::fichier, "le moteur n'a pas conçu la correction pour la référence");
+}
+
 void Session::installerCorrection()
 {
     const auto& moteur = processeur.lectureMoteur();

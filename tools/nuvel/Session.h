@@ -43,6 +43,11 @@ public:
     void restaurer (const juce::MemoryBlock& etat,
                     const std::vector<std::pair<juce::RangedAudioParameter*, float>>& reglages);
 
+    /** Puts `reference` in force. Before the listen, the worker takes it in its next step and
+        the listen's design is made against it; after a restore, the worker designs anew for it
+        and this waits until that correction is published. @throws Echec (fichier) */
+    void choisirReference (const matcheq::Reference& reference);
+
     /** Plays silence until the published correction has fully faded in, then clears the
         filters' memories: the render starts as a host's playback would after the fade. */
     void installerCorrection();
