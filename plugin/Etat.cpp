@@ -193,7 +193,7 @@ matcheq::Reference lireReference (const juce::ValueTree& appris)
 
 /** The profile an APPRIS element describes; a default profile (nothing learned) when the
     element is missing, says nothing was learned, or its spectrum does not decode. The reference
-    in force is read in every one of these cases, as it is written whether or not something was
+    in force is read from any APPRIS element, as it is written whether or not something was
     learned: a damaged learned spectrum reads as nothing learned, with the project's reference. */
 matcheq::Appris lireAppris (const juce::ValueTree& e)
 {
