@@ -13,11 +13,14 @@
 // root "NUVEL" that holds the parameter state (its PARAM children, kept by the framework) and,
 // as its last child, one APPRIS element with the learned profile and its frozen correction.
 // The three 61-point arrays travel as the framework's base-64 text of their little-endian
-// float bytes.
+// float bytes. While a reference is in force, APPRIS holds one REFERENCE child with its
+// spectrum (a fourth such array), its name and its seconds of sound; without one, APPRIS has
+// no child and is written as it always was.
 
 namespace
 {
 const juce::Identifier typeAppris ("APPRIS");
+const juce::Identifier typeReference ("REFERENCE");
 const juce::Identifier typeRacine (enveloppeEtat::racine);
 constexpr int octetsSpectre = matcheq::nbPoints * 4;
 
@@ -88,12 +91,26 @@ double lireNombre (const juce::ValueTree& element, const char* nom, const matche
     return lireNombre (element, nom, bornes.defaut, bornes.min, bornes.max);
 }
 
-/** The APPRIS element for a profile, attributes in their fixed order. */
+/** The REFERENCE element for a reference in force, attributes in their fixed order. */
+juce::ValueTree elementReference (const matcheq::Reference& r)
+{
+    juce::ValueTree e (typeReference);
+    e.setProperty ("spectre", enTexte (r.spectre), nullptr);
+    e.setProperty ("nom", textes::utf8 (r.nom), nullptr);
+    e.setProperty ("secondes", r.secondes, nullptr);
+    return e;
+}
+
+/** The APPRIS element for a profile, attributes in their fixed order, with the reference in
+    force as its only child. A reference chosen before the end of the first listen is kept
+    too: it waits for that listen. */
 juce::ValueTree elementAppris (const matcheq::Appris& a)
 {
     juce::ValueTree e (typeAppris);
     e.setProperty ("v", 1, nullptr);
     e.setProperty ("appris", a.appris, nullptr);
+    if (a.reference.presente)
+        e.appendChild (elementReference (a.reference), nullptr);
     if (! a.appris)
         return e;
 
@@ -122,12 +139,69 @@ juce::ValueTree elementAppris (const matcheq::Appris& a)
     return e;
 }
 
+/** Whether a reference's name is one the editor can show: present, at most 256 characters
+    (as the track's name is kept), and without control characters. */
+bool nomDeReferenceValide (const juce::String& nom)
+{
+    constexpr int caracteresMax = 256;
+    if (nom.isEmpty() || nom.length() > caracteresMax)
+        return false;
+    for (auto p = nom.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (juce::uint32) p.getAndAdvance();
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+            return false;
+    }
+    return true;
+}
+
+/** The reference the REFERENCE child of an APPRIS element describes, or none (`presente`
+    false) when there is no such child or it is damaged: more than one of them, a spectrum that
+    does not decode, a name that is missing or not one a file would be shown by, seconds that
+    are missing or not finite. The seconds are clamped as the profile's are. A damaged reference
+    costs only itself: the profile is read as it would be without it. */
+matcheq::Reference lireReference (const juce::ValueTree& appris)
+{
+    matcheq::Reference r;
+    juce::ValueTree e;
+    for (const auto enfant : appris)
+    {
+        if (! enfant.hasType (typeReference))
+            continue;
+        if (e.isValid())
+            return r; // two references: neither is the one the project chose
+        e = enfant;
+    }
+    if (! e.isValid())
+        return r;
+
+    matcheq::Spectre spectre;
+    if (! depuisTexte (e.getProperty ("spectre").toString(), spectre, -200.0f, 40.0f))
+        return r;
+    const auto nom = e.getProperty ("nom").toString();
+    if (! nomDeReferenceValide (nom))
+        return r;
+    if (! e.hasProperty ("secondes") || ! std::isfinite ((double) e.getProperty ("secondes")))
+        return r;
+
+    r.presente = true;
+    r.spectre = spectre;
+    r.nom = nom.toStdString();
+    r.secondes = lireNombre (e, "secondes", 0, 0, 1000000);
+    return r;
+}
+
 /** The profile an APPRIS element describes; a default profile (nothing learned) when the
-    element is missing, says nothing was learned, or its spectrum does not decode. */
+    element is missing, says nothing was learned, or its spectrum does not decode. The reference
+    in force is read from any APPRIS element, as it is written whether or not something was
+    learned: a damaged learned spectrum reads as nothing learned, with the project's reference. */
 matcheq::Appris lireAppris (const juce::ValueTree& e)
 {
     matcheq::Appris a;
-    if (! e.isValid() || ! (bool) e.getProperty ("appris"))
+    if (! e.isValid())
+        return a;
+    a.reference = lireReference (e);
+    if (! (bool) e.getProperty ("appris"))
         return a;
     if (! depuisTexte (e.getProperty ("spectre").toString(), a.spectre, -200.0f, 40.0f))
         return a;

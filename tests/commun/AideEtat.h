@@ -89,6 +89,7 @@ inline matcheq::Appris commeRelu (matcheq::Appris a)
     for (double* champ : { &a.grave, &a.medium, &a.aigu, &a.coups, &a.attaques, &a.largeur, &a.centroide, &a.secondes, &a.confiance })
         *champ = relu (*champ);
     a.pente = (float) relu (a.pente);
+    a.reference.secondes = relu (a.reference.secondes);
     return a;
 }
 
@@ -117,5 +118,9 @@ inline void comparer (const matcheq::Appris& lu, const matcheq::Appris& attendu)
     EXPECT_EQ (lu.famille, attendu.famille);
     EXPECT_EQ (lu.cible, attendu.cible);
     EXPECT_EQ (lu.pente, attendu.pente);
+    EXPECT_EQ (lu.reference.presente, attendu.reference.presente) << "reference";
+    EXPECT_TRUE (memesBits (lu.reference.spectre, attendu.reference.spectre)) << "reference.spectre";
+    EXPECT_EQ (lu.reference.nom, attendu.reference.nom);
+    EXPECT_EQ (lu.reference.secondes, attendu.reference.secondes);
 }
 } // namespace etat

@@ -3,6 +3,7 @@
 
   etat_vide.bin    a fresh instance: default parameters, nothing learned
   etat_appris.bin  set parameters and a learned profile with known values
+  etat_reference.bin  the same, with a reference in force (a REFERENCE child of APPRIS)
 
 The test suite builds the same instance state in the plug-in, saves it and compares the bytes.
 Run from anywhere: python3 tests/donnees/fabriquer_etats.py
@@ -63,12 +64,17 @@ def attributs(paires):
     return "".join(' %s="%s"' % (nom, echapper(valeur)) for nom, valeur in paires)
 
 
-def etat(parametres, appris):
+def etat(parametres, appris, reference=None):
+    """The state's bytes; `reference`, when given, is the attribute list of the REFERENCE
+    element, APPRIS's only child (an element with children is written with a closing tag)."""
     xml = '<?xml version="1.0" encoding="UTF-8"?> <NUVEL>'
     # The framework creates its PARAM children in the byte order of the parameter IDs.
     for ident in sorted(parametres, key=lambda s: s.encode()):
         xml += "<PARAM%s/>" % attributs([("id", ident), ("value", nombre(parametres[ident]))])
-    xml += "<APPRIS%s/></NUVEL>" % attributs(appris)
+    if reference is None:
+        xml += "<APPRIS%s/></NUVEL>" % attributs(appris)
+    else:
+        xml += "<APPRIS%s><REFERENCE%s/></APPRIS></NUVEL>" % (attributs(appris), attributs(reference))
     texte = xml.encode("utf-8")
     return struct.pack("<II", 0x21324356, len(texte)) + texte + b"\0"
 
@@ -95,11 +101,25 @@ def profil_connu():
     ]
 
 
+def reference_connue():
+    """Spectrum, name and seconds of sound, in their written order; the lowest point has no
+    level, as a reference's band below its own floor has none."""
+    spectre = [-50.0 + 0.2 * i for i in range(POINTS)]
+    spectre[0] = -200.0
+    return [
+        ("spectre", tableau(spectre)),
+        ("nom", "Référence « claire » & <mix> \"v2\".wav"),
+        ("secondes", nombre(187.25)),
+    ]
+
+
 def main():
     fichiers = {
         "etat_vide.bin": etat(DEFAUTS, [("v", "1"), ("appris", "0")]),
         "etat_appris.bin": etat({"amount": 75, "bypass": 1, "famille": 6, "cible": 3, "pente": -4.5},
                                 profil_connu()),
+        "etat_reference.bin": etat({"amount": 75, "bypass": 1, "famille": 6, "cible": 3, "pente": -4.5},
+                                   profil_connu(), reference_connue()),
     }
     for nom, octets in fichiers.items():
         with open(os.path.join(ICI, nom), "wb") as f:

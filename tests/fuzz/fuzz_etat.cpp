@@ -72,8 +72,20 @@ void verifierParametres (MatchProcessor& p)
         exiger (dans (p.valeurBrute (b.id), b.min, b.max), "parameter out of range or not finite");
 }
 
+/** A restored reference: a spectrum within the reader's bounds, a name the editor can show,
+    seconds within their bounds. */
+void verifierReference (const matcheq::Reference& r)
+{
+    if (! r.presente)
+        return;
+    exiger (tableauDans (r.spectre, -200, 40), "reference spectre out of bounds");
+    exiger (! r.nom.empty() && juce::String::fromUTF8 (r.nom.c_str()).length() <= 256, "reference name empty or too long");
+    exiger (dans (r.secondes, 0, 1e6), "reference seconds out of bounds");
+}
+
 void verifierProfil (const matcheq::Appris& a)
 {
+    verifierReference (a.reference);
     if (! a.appris)
     {
         exiger (a.reconnue == matcheq::familles::incertain && a.pente == matcheq::bornes::pente.defaut && ! a.aBruit && ! a.aCourbe && a.nom.empty(), "profile not default");

@@ -23,6 +23,11 @@ def graines():
     appris = f.etat(PARAMS, connu)
     yield "vide", vide
     yield "appris", appris
+    ref = f.reference_connue()
+    yield "reference", f.etat(PARAMS, connu, ref)
+    yield "reference_sans_appris", f.etat(f.DEFAUTS, [("v", "1"), ("appris", "0")], ref)
+    yield "reference_nom_controle", f.etat(PARAMS, connu, remplacer(ref, "nom", "a\tb.wav"))
+    yield "reference_spectre_nan", f.etat(PARAMS, connu, remplacer(ref, "spectre", f.tableau([NAN] * 61)))
 
     def variante(nom, valeur, params=PARAMS):
         return f.etat(params, remplacer(connu, nom, valeur))

@@ -51,6 +51,27 @@ matcheq::Appris profilConnu()
     return a;
 }
 
+/** The reference that tests/donnees/fabriquer_etats.py writes into etat_reference.bin. */
+matcheq::Reference referenceConnue()
+{
+    matcheq::Reference r;
+    r.presente = true;
+    for (int i = 0; i < matcheq::nbPoints; ++i)
+        r.spectre[(size_t) i] = (float) (-50.0 + 0.2 * i);
+    r.spectre[0] = -200.0f;
+    r.nom = "Référence « claire » & <mix> \"v2\".wav";
+    r.secondes = 187.25;
+    return r;
+}
+
+/** The profile of etat_reference.bin: the known one with the known reference in force. */
+matcheq::Appris profilConnuAvecReference()
+{
+    auto a = profilConnu();
+    a.reference = referenceConnue();
+    return a;
+}
+
 void reglerConnus (MatchProcessor& p)
 {
     regler (p, ids::amount, 75.0f);
@@ -69,10 +90,10 @@ void verifierParametresConnus (MatchProcessor& p)
     EXPECT_EQ (valeur (p, ids::pente), -4.5f);
 }
 
-/** The reference state with the APPRIS element changed by `modifier`. */
-juce::MemoryBlock variante (const std::function<void (juce::XmlElement&)>& modifier)
+/** The reference state `fichier` with its APPRIS element changed by `modifier`. */
+juce::MemoryBlock variante (const std::function<void (juce::XmlElement&)>& modifier, const char* fichier = "etat_appris.bin")
 {
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (texte (reference ("etat_appris.bin")).c_str()));
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (texte (reference (fichier)).c_str()));
     EXPECT_NE (xml, nullptr);
     auto* appris = xml->getChildByName ("APPRIS");
     EXPECT_NE (appris, nullptr);
@@ -491,5 +512,188 @@ TEST (Etat, ValeurDeParametreNonFinieDonneLeDefaut)
         EXPECT_EQ (valeur (p, ids::amount), 50.0f);
         EXPECT_EQ (valeur (p, ids::pente), -3.0f);
         EXPECT_EQ (valeur (p, ids::famille), 0.0f);
+    }
+}
+
+TEST (Etat, FichierAvecReferenceOctetPourOctet)
+{
+    const auto attendu = reference ("etat_reference.bin");
+    {
+        MatchProcessor p;
+        reglerConnus (p);
+        publier (p, profilConnuAvecReference());
+        const auto ecrit = sauver (p);
+        EXPECT_TRUE (ecrit == attendu) << "written:\n"
+                                       << texte (ecrit) << "\nexpected:\n"
+                                       << texte (attendu);
+    }
+    {
+        // Loaded by this build and saved again, before and after the worker takes it over.
+        MatchProcessor p;
+        charger (p, attendu);
+        verifierParametresConnus (p);
+        comparer (restaure (p), profilConnuAvecReference());
+        comparer (p.lectureMoteur().copierInstantane().appris, profilConnuAvecReference());
+        EXPECT_TRUE (sauver (p) == attendu) << texte (sauver (p));
+
+        p.prepareToPlay (48000.0, 512);
+        ASSERT_TRUE (p.attendreRepos (60.0));
+        bool enAttente = true;
+        comparer (restaure (p, &enAttente), profilConnuAvecReference());
+        EXPECT_FALSE (enAttente);
+        EXPECT_TRUE (sauver (p) == attendu) << texte (sauver (p));
+    }
+}
+
+TEST (Etat, ReferenceRestaureeEnVigueur)
+{
+    // The worker designs against a restored reference: the line it aims at is the reference's
+    // (the same profile without it aims at the free slope of −4.5 dB per octave, a straight line).
+    auto visee = [] (const char* fichier) {
+        MatchProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        charger (p, reference (fichier));
+        EXPECT_TRUE (p.attendreRepos (60.0));
+        return p.lectureMoteur().copierInstantane();
+    };
+    const auto avec = visee ("etat_reference.bin"), sans = visee ("etat_appris.bin");
+    ASSERT_TRUE (avec.courbe.valide && sans.courbe.valide);
+    EXPECT_TRUE (avec.appris.reference.presente);
+    EXPECT_EQ (avec.appris.reference.nom, referenceConnue().nom);
+    EXPECT_FALSE (sans.appris.reference.presente);
+    EXPECT_FALSE (memesBits (avec.courbe.visee, sans.courbe.visee));
+}
+
+TEST (Etat, AllerRetourAvecReference)
+{
+    std::mt19937 alea (4321);
+    auto entre = [&] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (alea); };
+
+    for (int essai = 0; essai < 12; ++essai)
+    {
+        SCOPED_TRACE ("essai " + std::to_string (essai));
+        // Every other one before the end of the first listen: the reference waits for it, and
+        // is saved with a profile that holds nothing learned.
+        auto a = essai % 2 == 0 ? profilConnu() : matcheq::Appris {};
+        a.reference.presente = true;
+        for (auto& v : a.reference.spectre)
+            v = (float) entre (-200, 40);
+        a.reference.spectre[1] = -0.0f;
+        a.reference.spectre[2] = std::numeric_limits<float>::denorm_min();
+        a.reference.spectre[3] = -200.0f;
+        a.reference.nom = essai % 3 == 0 ? std::string (256, 'n') : "Réf " + std::to_string (essai) + " « é » &<>\"'𝄞.wav";
+        a.reference.secondes = entre (8, 1000000);
+
+        MatchProcessor source;
+        publier (source, a);
+        const auto bloc = sauver (source);
+        if (! a.appris)
+        {
+            EXPECT_NE (texte (bloc).find ("<APPRIS v=\"1\" appris=\"0\"><REFERENCE spectre=\"244."), std::string::npos) << texte (bloc);
+        }
+
+        MatchProcessor destination;
+        charger (destination, bloc);
+        comparer (restaure (destination), commeRelu (a));
+        EXPECT_EQ (texte (sauver (destination)), texte (bloc));
+    }
+}
+
+TEST (Etat, ReferenceAbimee)
+{
+    // Damaged reference data costs only the reference: the parameters and the rest of the
+    // profile load as they were saved, and the next save is the state without a reference.
+    using Modif = std::function<void (juce::XmlElement&)>;
+    auto dansReference = [] (std::function<void (juce::XmlElement&)> f) -> Modif {
+        return [=] (juce::XmlElement& appris) {
+            auto* r = appris.getChildByName ("REFERENCE");
+            ASSERT_NE (r, nullptr);
+            f (*r);
+        };
+    };
+    auto attribut = [&] (const char* nom, std::string valeurTexte, bool enlever = false) {
+        return dansReference ([=] (juce::XmlElement& e) {
+            if (enlever)
+                e.removeAttribute (nom);
+            else
+                e.setAttribute (nom, juce::String::fromUTF8 (valeurTexte.data(), (int) valeurTexte.size()));
+        });
+    };
+    auto manquant = [&] (const char* nom) { return attribut (nom, {}, true); };
+    auto spectre = [&] (const std::function<float (int)>& valeurEn, int octets = 244) {
+        return dansReference ([=] (juce::XmlElement& e) { e.setAttribute ("spectre", tableau (valeurEn, octets)); });
+    };
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+
+    const auto sansReference = profilConnu();
+    auto avec = [] (std::function<void (matcheq::Reference&)> f) {
+        auto a = profilConnuAvecReference();
+        f (a.reference);
+        return a;
+    };
+    const auto rienAppris = [] {
+        matcheq::Appris a;
+        a.reference = referenceConnue();
+        return a;
+    }();
+
+    const struct
+    {
+        const char* cas;
+        Modif modif;
+        matcheq::Appris attendu;
+    } cas[] = {
+        { "spectre missing", manquant ("spectre"), sansReference },
+        { "spectre without count", attribut ("spectre", "AAAA"), sansReference },
+        { "spectre of 60 points", spectre ([] (int) { return -10.0f; }, 240), sansReference },
+        { "spectre of 62 points", spectre ([] (int) { return -10.0f; }, 248), sansReference },
+        { "spectre announcing 2e9 bytes", attribut ("spectre", "2000000000.AAAA"), sansReference },
+        { "spectre with a NaN", spectre ([=] (int i) { return i == 30 ? nan : -10.0f; }), sansReference },
+        { "spectre with an infinity", spectre ([=] (int i) { return i == 60 ? -inf : -10.0f; }), sansReference },
+        { "spectre clamped", spectre ([] (int i) { return i % 2 == 0 ? -300.0f : 50.0f; }),
+          avec ([] (auto& r) { for (int i = 0; i < matcheq::nbPoints; ++i) r.spectre[(size_t) i] = i % 2 == 0 ? -200.0f : 40.0f; }) },
+        { "nom missing", manquant ("nom"), sansReference },
+        { "nom empty", attribut ("nom", ""), sansReference },
+        { "nom of 257 characters", attribut ("nom", std::string (256, 'a') + "é"), sansReference },
+        { "nom of 256 characters", attribut ("nom", std::string (255, 'a') + "é"), avec ([] (auto& r) { r.nom = std::string (255, 'a') + "é"; }) },
+        { "nom with a line feed", attribut ("nom", "a\nb.wav"), sansReference },
+        { "nom with a tab", attribut ("nom", "a\tb.wav"), sansReference },
+        { "nom with a delete", attribut ("nom", "a\x7f"
+                                                "b.wav"),
+          sansReference },
+        { "nom with a C1 control", attribut ("nom", "a\xc2\x85"
+                                                    "b.wav"),
+          sansReference },
+        { "secondes missing", manquant ("secondes"), sansReference },
+        { "secondes nan", attribut ("secondes", "nan"), sansReference },
+        { "secondes inf", attribut ("secondes", "inf"), sansReference },
+        { "secondes -5", attribut ("secondes", "-5"), avec ([] (auto& r) { r.secondes = 0; }) },
+        { "secondes 1e300", attribut ("secondes", "1e300"), avec ([] (auto& r) { r.secondes = 1000000; }) },
+        { "two references", [] (juce::XmlElement& appris) { appris.addChildElement (new juce::XmlElement (*appris.getChildByName ("REFERENCE"))); },
+          sansReference },
+        { "two references, the second empty", [] (juce::XmlElement& appris) { appris.createNewChildElement ("REFERENCE"); }, sansReference },
+        // An unknown child beside it changes nothing.
+        { "unknown child", [] (juce::XmlElement& appris) { appris.createNewChildElement ("AUTRE")->setAttribute ("nom", "x"); },
+          profilConnuAvecReference() },
+        // The reference is read whatever the learned part says: nothing learned, or a learned
+        // spectrum that does not decode, keeps the project's reference.
+        { "appris 0", [] (juce::XmlElement& appris) { appris.setAttribute ("appris", "0"); }, rienAppris },
+        { "learned spectre with a NaN",
+          [=] (juce::XmlElement& appris) { appris.setAttribute ("spectre", tableau ([=] (int i) { return i == 3 ? nan : -10.0f; })); }, rienAppris },
+    };
+
+    const auto etatSansReference = reference ("etat_appris.bin");
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.cas);
+        MatchProcessor p;
+        charger (p, variante (c.modif, "etat_reference.bin"));
+        verifierParametresConnus (p);
+        comparer (restaure (p), c.attendu);
+        if (! c.attendu.reference.presente)
+        {
+            EXPECT_TRUE (sauver (p) == etatSansReference) << texte (sauver (p));
+        }
     }
 }
