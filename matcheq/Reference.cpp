@@ -8,6 +8,35 @@
 
 namespace matcheq
 {
+namespace
+{
+/** The name as a saved state keeps it: no control character (C0, DEL, C1: each becomes a
+        space), at most 256 characters (a longer one is cut at a character's boundary), never
+        empty ("référence"). `nom` is UTF-8. */
+std::string nomAffichable (const std::string& nom)
+{
+    std::string propre;
+    int caracteres = 0;
+    for (size_t i = 0; i < nom.size() && caracteres < longueurNomReference;)
+    {
+        const auto octet = (unsigned char) nom[i];
+        size_t taille = octet < 0x80 ? 1 : octet >= 0xF0 ? 4
+                                       : octet >= 0xE0   ? 3
+                                       : octet >= 0xC0   ? 2
+                                                         : 1;
+        taille = std::min (taille, nom.size() - i);
+        const bool c1 = taille == 2 && octet == 0xC2 && (unsigned char) nom[i + 1] < 0xA0;
+        if (octet < 0x20 || octet == 0x7F || c1)
+            propre += ' ';
+        else
+            propre.append (nom, i, taille);
+        i += taille;
+        ++caracteres;
+    }
+    return propre.find_first_not_of (' ') == std::string::npos ? std::string ("référence") : propre;
+}
+} // namespace
+
 void ApprentissageReference::preparer (double fs)
 {
     frequence = fs;
@@ -79,7 +108,7 @@ ReferenceApprise ApprentissageReference::terminer (std::string nom) const
         return r;
     }
     r.reference.presente = true;
-    r.reference.nom = std::move (nom);
+    r.reference.nom = nomAffichable (nom);
     r.reference.secondes = son.secondes;
     r.acceptee = true;
     return r;

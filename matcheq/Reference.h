@@ -7,6 +7,9 @@
 
 namespace matcheq
 {
+/** The most characters a reference's name keeps. */
+inline constexpr int longueurNomReference = 256;
+
 /** A reference learned from a whole recording, or why it was refused. */
 struct ReferenceApprise
 {
@@ -32,7 +35,8 @@ public:
         first two as left and right). */
     void ajouter (const float* const* canaux, int nbCanaux, int nbEchantillons) noexcept;
 
-    /** The reference learned from everything taken, shown as `nom`; refused when nothing was
+    /** The reference learned from everything taken, shown as `nom` (control characters made
+        spaces, cut to `longueurNomReference` characters, "référence" if blank); refused when nothing was
         taken, when a sample was not finite, or when less sound than a listen needs at the least
         was heard. */
     [[nodiscard]] ReferenceApprise terminer (std::string nom) const;

@@ -139,6 +139,24 @@ TEST (Reference, ApprentissageAccepteOuRefuseAvecSaRaison)
             }
         EXPECT_LT (haut - bas, 2.0f) << c.nom;
     }
+    // The name as a saved state keeps it.
+    const struct
+    {
+        std::string donne, garde;
+    } noms[] = {
+        { "ref.wav", "ref.wav" },
+        { "mix\tfinal\n.wav", "mix final .wav" },
+        { "a\xc2\x85"
+          "b.wav",
+          "a b.wav" }, // C1 control U+0085
+        { "   ", "référence" },
+        { "", "référence" },
+        { std::string (300, 'x'), std::string (256, 'x') },
+        { std::string (255, 'x') + "é.wav", std::string (255, 'x') + "é" }, // cut at a character
+    };
+    for (const auto& n : noms)
+        EXPECT_EQ (apprendre (bruit, n.donne.c_str()).reference.nom, n.garde) << n.donne;
+
     const std::string tropCourte = apprendre (court).raison;
     EXPECT_EQ (tropCourte.substr (tropCourte.size() - std::string (" s de son, il en faut au moins 8").size()), " s de son, il en faut au moins 8")
         << tropCourte;
