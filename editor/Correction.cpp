@@ -85,7 +85,9 @@ void Correction::paint (juce::Graphics& g)
     {
         g.setColour (pal.texteSecondaire);
         g.setFont (police (12.0f, false));
-        const juce::String ligne = juce::String::fromUTF8 ("écart à la pente visée, dans le cœur de l'instrument : ")
+        // Against a reference the deviation is measured from its line, not from a slope.
+        const char* const depuis = vue->instantane.appris.reference.presente ? "écart à la référence" : "écart à la pente visée";
+        const juce::String ligne = juce::String::fromUTF8 (depuis) + juce::String::fromUTF8 (", dans le cœur de l'instrument : ")
                                    + virgule (vue->ecartAvant, 1, Arrondi::auPair) + juce::String::fromUTF8 (" dB → ")
                                    + virgule (vue->ecartApres, 1, Arrondi::auPair) + juce::String::fromUTF8 (" dB  ·  bosses et trous : ")
                                    + virgule (vue->detailAvant, 1, Arrondi::auPair) + juce::String::fromUTF8 (" → ")

@@ -49,6 +49,17 @@ void MatchEditor::Contenu::textes()
         texteEtat = utf8 ("BYPASS · le son d'origine, même volume");
         couleurEtat = pal.rose;
     }
+    else if (chargement.enCours())
+    {
+        texteEtat = utf8 ("J'APPRENDS LA RÉFÉRENCE… « ") + chargement.nom() + utf8 (" »");
+        couleurEtat = pal.ambre;
+        progressionEtat = chargement.progression();
+    }
+    else if (refusAffiche())
+    {
+        texteEtat = utf8 ("RÉFÉRENCE REFUSÉE · rien n'a changé");
+        couleurEtat = pal.rose;
+    }
     else if (ecoute && (inst.reecoute || s >= 0.05))
     {
         texteEtat = utf8 (inst.reecoute ? "JE RÉÉCOUTE… " : "J'ÉCOUTE… ") + compte (s);
@@ -79,6 +90,7 @@ void MatchEditor::Contenu::textes()
                                                 : utf8 ("Piste « ") + utf8 (inst.nomPiste.c_str()) + utf8 (" »");
         texteDetail = utf8 ("Je reconnaîtrai l'instrument à la fin de l'écoute (le nom de la piste d'abord, "
                             "puis le son). Les silences ne comptent pas.");
+        detailReference();
         return;
     }
 
@@ -99,4 +111,15 @@ void MatchEditor::Contenu::textes()
     else
         texteDetail = "Appris sur " + arrondi (appris.secondes)
                       + utf8 (" s de son. La courbe est figée et enregistrée dans le projet ; « Réécouter » la refait.");
+    detailReference();
+}
+
+void MatchEditor::Contenu::detailReference()
+{
+    // While a reference is learned, or just after one was refused, the detail line says so.
+    if (chargement.enCours())
+        texteDetail = utf8 ("J'apprends le spectre de « ") + chargement.nom()
+                      + utf8 (" » (les silences ne comptent pas) ; la courbe le visera ensuite, en fondu.");
+    else if (refusAffiche())
+        texteDetail = utf8 ("« ") + nomRefuse + utf8 (" » : ") + raisonRefus + utf8 (". La courbe garde sa cible d'avant.");
 }

@@ -99,9 +99,27 @@ void MatchEditor::Contenu::paint (juce::Graphics& g)
     g.setColour (pal.texteDiscret);
     g.setFont (police (10.5f, true).withExtraKerningFactor (approche));
     ecrire (g, "INSTRUMENT", disposition::legende (disposition::famille));
-    ecrire (g, juce::String::fromUTF8 ("BRUIT VISÉ"), disposition::legende (disposition::cible));
+    const auto bruitVise = juce::String::fromUTF8 ("BRUIT VISÉ");
+    ecrire (g, bruitVise, disposition::legende (disposition::cible));
     ecrire (g, "PENTE LIBRE", disposition::legende (disposition::pente));
+    if (legendeCible.isNotEmpty())
+    {
+        // Beside the caption, in plain type: the list is set aside while a reference is in force.
+        auto zone = disposition::legende (disposition::cible);
+        zone.removeFromLeft (largeurTexte (g.getCurrentFont(), bruitVise) + 8.0f);
+        g.setColour (pal.rose);
+        g.setFont (police (11.0f, false));
+        ecrire (g, legendeCible, zone);
+        g.setColour (pal.texteDiscret);
+    }
 
     g.setFont (police (11.0f, false));
     ecrire (g, juce::String::fromUTF8 ("phase minimale · aucune latence · même volume avec ou sans"), 26.0f, 628.0f, 360.0f, 30.0f);
+
+    if (texteReference.isNotEmpty())
+    {
+        g.setColour (pal.texteSecondaire);
+        g.setFont (police (12.5f, false));
+        g.drawText (texteReference, disposition::nomReference.toFloat(), juce::Justification::centredRight, true);
+    }
 }

@@ -24,7 +24,44 @@ juce::String penteAffichee (const matcheq::cibles::Description& cible)
 
 constexpr int periodeRafraichissement = 66; // ms
 constexpr float alphaInactif = 0.35f;
+/** The target list while a reference sets it aside: still usable, visibly not in force. */
+constexpr float alphaEcarte = 0.5f;
+/** How long a refused reference's reason stays in the status texts (ms). */
+constexpr juce::uint32 dureeRefus = 8000;
 } // namespace
+
+bool Bouton::keyPressed (const juce::KeyPress& touche)
+{
+    const auto mods = touche.getModifiers();
+    if (isEnabled() && touche.isKeyCode (juce::KeyPress::spaceKey)
+        && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()))
+    {
+        triggerClick();
+        return true;
+    }
+    return juce::TextButton::keyPressed (touche);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Bouton::createAccessibilityHandler()
+{
+    class Acces final : public juce::AccessibilityHandler
+    {
+    public:
+        explicit Acces (Bouton& b)
+            : AccessibilityHandler (b, juce::AccessibilityRole::button,
+                                    juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                            [&b] { b.triggerClick(); })),
+              bouton (b)
+        {
+        }
+
+        juce::String getHelp() const override { return bouton.getTooltip(); }
+
+    private:
+        Bouton& bouton;
+    };
+    return std::make_unique<Acces> (*this);
+}
 
 //==============================================================================
 MatchEditor::Contenu::Contenu (MatchProcessor& p)
@@ -70,6 +107,35 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
     boutonReecouter.setButtonText (utf8 ("RÉÉCOUTER"));
     boutonReecouter.onClick = [this] { processeur.demanderReecoute(); };
 
+    boutonReference.setButtonText (utf8 ("RÉFÉRENCE…"));
+    boutonReference.setTitle (utf8 ("Choisir une référence"));
+    boutonReference.setDescription (utf8 ("Aucune référence : la courbe vise le bruit de la liste"));
+    boutonReference.onClick = [this] {
+        if (choisirFichier)
+            choisirFichier ([sur = juce::Component::SafePointer<Contenu> (this)] (const juce::File& f) {
+                if (sur != nullptr)
+                    sur->apprendreReference (f);
+            });
+    };
+    choisirFichier = [this] (std::function<void (const juce::File&)> suite) {
+        selecteur = std::make_unique<juce::FileChooser> (utf8 ("Choisis un enregistrement de référence"), juce::File(),
+                                                         chargement.motifs());
+        selecteur->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [suite = std::move (suite)] (const juce::FileChooser& fc) {
+                                    if (fc.getResult().existsAsFile())
+                                        suite (fc.getResult());
+                                });
+    };
+    boutonRetirer.setButtonText (utf8 ("✕"));
+    boutonRetirer.setTitle (utf8 ("Retirer la référence"));
+    boutonRetirer.onClick = [this] {
+        const bool focalise = boutonRetirer.hasKeyboardFocus (false);
+        processeur.choisirReference (matcheq::Reference {});
+        tic();
+        if (focalise)
+            boutonReference.grabKeyboardFocus();
+    };
+
     listeFamille.setTooltip (utf8 ("L'instrument. Auto = reconnu tout seul (le nom de la piste d'abord, puis le son). "
                                    "Choisis-le à la main s'il se trompe : la courbe est refaite tout de suite, sans "
                                    "réécouter. Chaque instrument a sa zone utile (jamais de grave monté sur une voix, "
@@ -80,6 +146,10 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
                                    "blanc = 0, brun = −6)."));
     boutonReecouter.setTooltip (utf8 ("Réécoute la piste (20 s de son) et refait la courbe. Pendant ce temps, l'ancienne "
                                       "courbe reste en place ; la nouvelle arrive en fondu."));
+    boutonReference.setTooltip (utf8 ("Fais viser à la courbe le spectre d'un enregistrement que tu aimes, au lieu "
+                                      "du bruit de la liste (tu peux aussi glisser un fichier audio sur la fenêtre). "
+                                      "Les silences ne comptent pas ; seul le spectre est gardé, pas le fichier."));
+    boutonRetirer.setTooltip (utf8 ("Retire la référence : la courbe revient au bruit visé de la liste."));
     interrupteurBypass.setTooltip (utf8 ("Le son d'origine, au même volume (pour comparer)."));
     moletteAmount.setTooltip (utf8 ("La part de la correction appliquée, de 0 à 200 %. 50 % par défaut (prudent) ; "
                                     "100 % (le repère) = la correction complète ; au-delà, elle est renforcée, "
@@ -89,6 +159,8 @@ MatchEditor::Contenu::Contenu (MatchProcessor& p)
                                                                   &listeCible, &curseurPente, &boutonReecouter,
                                                                   &interrupteurBypass, &moletteAmount })
         addAndMakeVisible (enfant);
+    addAndMakeVisible (boutonReference);
+    addChildComponent (boutonRetirer);
 
     setSize (largeurBase, hauteurBase);
 }
@@ -113,10 +185,86 @@ void MatchEditor::Contenu::resized()
     boutonReecouter.setBounds (disposition::reecouter);
     interrupteurBypass.setBounds (disposition::bypass);
     moletteAmount.setBounds (disposition::amount);
+    boutonReference.setBounds (disposition::reference);
+    boutonRetirer.setBounds (disposition::retirer);
+}
+
+void MatchEditor::Contenu::apprendreReference (const juce::File& fichier)
+{
+    finRefus = 0;
+    chargement.lancer (fichier);
+    textes();
+    repaint();
+}
+
+bool MatchEditor::Contenu::isInterestedInFileDrag (const juce::StringArray& fichiers)
+{
+    for (const auto& f : fichiers)
+        if (chargement.estAudio (juce::File (f)))
+            return true;
+    return false;
+}
+
+void MatchEditor::Contenu::filesDropped (const juce::StringArray& fichiers, int, int)
+{
+    for (const auto& f : fichiers)
+        if (chargement.estAudio (juce::File (f)))
+        {
+            apprendreReference (juce::File (f));
+            return;
+        }
+}
+
+bool MatchEditor::Contenu::refusAffiche() const
+{
+    return finRefus != 0 && (juce::int32) (finRefus - juce::Time::getMillisecondCounter()) > 0;
+}
+
+void MatchEditor::Contenu::recevoirReference (const matcheq::ReferenceApprise& apprise)
+{
+    const auto nom = utf8 (apprise.reference.nom.c_str());
+    if (apprise.acceptee)
+    {
+        processeur.choisirReference (apprise.reference);
+        if (annoncer)
+            annoncer (utf8 ("Référence « ") + nom + utf8 (" » en place : la courbe la vise."));
+        return;
+    }
+    nomRefuse = chargement.nom();
+    raisonRefus = utf8 (apprise.raison.c_str());
+    finRefus = juce::jmax<juce::uint32> (1, juce::Time::getMillisecondCounter() + dureeRefus);
+    if (annoncer)
+        annoncer (utf8 ("Référence refusée : ") + raisonRefus + ".");
+}
+
+void MatchEditor::Contenu::suivreReference()
+{
+    const auto& reference = vue.instantane.appris.reference;
+    const bool enVigueur = reference.presente;
+    const auto nom = utf8 (reference.nom.c_str());
+    const auto texte = enVigueur ? utf8 ("référence : « ") + nom + utf8 (" »") : juce::String();
+    if (texte == texteReference && boutonRetirer.isVisible() == enVigueur)
+        return;
+
+    texteReference = texte;
+    legendeCible = enVigueur ? utf8 ("écarté par la référence") : juce::String();
+    boutonRetirer.setVisible (enVigueur);
+    boutonRetirer.setDescription (enVigueur ? utf8 ("« ") + nom + utf8 (" »") : juce::String());
+    boutonReference.setDescription (enVigueur ? utf8 ("Référence en place : « ") + nom + utf8 (" »")
+                                              : utf8 ("Aucune référence : la courbe vise le bruit de la liste"));
+    listeCible.setAlpha (enVigueur ? alphaEcarte : 1.0f);
+    if (auto* acces = boutonReference.getAccessibilityHandler())
+        acces->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    repaint (disposition::nomReference.getUnion (disposition::legende (disposition::cible).toNearestInt()));
 }
 
 void MatchEditor::Contenu::tic()
 {
+    // A reference learned since the last tick is put in force before the snapshot is read:
+    // the snapshot shows the choice at once.
+    if (const auto apprise = chargement.prendre())
+        recevoirReference (*apprise);
+
     const auto& moteur = processeur.lectureMoteur();
     int generation = 0;
     vue.instantane = moteur.copierInstantane (generation);
@@ -143,6 +291,7 @@ void MatchEditor::Contenu::tic()
         calculerCourbes();
     }
 
+    suivreReference();
     textes();
 
     // The closed list shows what "Auto" recognised.

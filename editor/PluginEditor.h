@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChargementReference.h"
 #include "Correction.h"
 #include "Interrupteur.h"
 #include "Look.h"
@@ -44,6 +45,11 @@ inline const juce::Rectangle<int> reecouter { 700, 540, 112, 32 }; ///< the re-l
 inline const juce::Rectangle<int> bypass { 700, 580, 112, 32 };    ///< the bypass switch
 inline const juce::Rectangle<int> amount { 812, 534, 80, 84 };     ///< the Amount knob
 
+// The reference, on the footer's line under the panel's right end.
+inline const juce::Rectangle<int> nomReference { 400, 628, 346, 30 }; ///< the reference in force, named
+inline const juce::Rectangle<int> retirer { 752, 630, 26, 26 };       ///< removes the reference
+inline const juce::Rectangle<int> reference { 784, 630, 112, 26 };    ///< picks a reference file
+
 /** The caption painted above a list or the slope: from 2 units inside its left edge to 4 short
     of its right one, 16 high, 8 below the panel's top. */
 [[nodiscard]] inline juce::Rectangle<float> legende (juce::Rectangle<int> controle)
@@ -51,6 +57,15 @@ inline const juce::Rectangle<int> amount { 812, 534, 80, 84 };     ///< the Amou
     return { (float) controle.getX() + 2.0f, (float) panneau.zone.getY() + 8.0f, (float) controle.getWidth() - 6.0f, 16.0f };
 }
 } // namespace disposition
+
+/** A text button that Space activates as well as Return, as the bypass switch does; a screen
+    reader finds a button with its title, description and tooltip, and can press it. */
+class Bouton final : public juce::TextButton
+{
+public:
+    bool keyPressed (const juce::KeyPress& touche) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
 
 /** Nuvel's editor window: a fixed 920 × 668 layout that the host may scale between two thirds
     and twice its size, refreshed every 66 ms from the engine's snapshot. */
@@ -63,7 +78,8 @@ public:
 
     /** Everything the user sees: the views, the controls, the status texts and the panels,
         laid out at fixed positions in 920 × 668 units. */
-    class Contenu final : public juce::Component
+    class Contenu final : public juce::Component,
+                          public juce::FileDragAndDropTarget
     {
     public:
         explicit Contenu (MatchProcessor& processeur);
@@ -80,6 +96,13 @@ public:
         void tic();
         /** Re-applies the current palette to the look, the slope box and the texts. */
         void theme();
+
+        /** Starts learning `fichier` as the reference, off the message thread; the refresh
+            tick puts it in force once learned, or shows why it was refused. */
+        void apprendreReference (const juce::File& fichier);
+        /** An audio file dragged over the editor can be dropped on it as the reference. */
+        bool isInterestedInFileDrag (const juce::StringArray& fichiers) override;
+        void filesDropped (const juce::StringArray& fichiers, int x, int y) override;
 
         MatchProcessor& processeur;
         bramlet::decor::Fond fond;
@@ -101,6 +124,17 @@ public:
         Molette moletteAmount;
         std::unique_ptr<juce::ComboBoxParameterAttachment> attacheFamille, attacheCible;
         std::unique_ptr<juce::SliderParameterAttachment> attachePente;
+        Bouton boutonReference;              ///< "RÉFÉRENCE…": opens the file chooser
+        Bouton boutonRetirer;                ///< "✕": back to the noise target, shown while a reference is in force
+        juce::String texteReference;         ///< the footer's words on the reference in force, empty without one
+        juce::String legendeCible;           ///< what the target list's caption adds while a reference sets it aside
+        juce::String nomRefuse, raisonRefus; ///< the last reference refused and why
+        juce::uint32 finRefus = 0;           ///< until when (ms counter) the refusal shows; 0: none
+        ChargementReference chargement;
+        std::unique_ptr<juce::FileChooser> selecteur;
+        /** Asks the user for a reference file and passes it on (the chooser, launched
+            asynchronously; tests answer here instead). */
+        std::function<void (std::function<void (const juce::File&)>)> choisirFichier;
         /** Speaks a text through the platform's screen reader (tests listen here instead). */
         std::function<void (const juce::String&)> annoncer = [] (const juce::String& texte) {
             juce::AccessibilityHandler::postAnnouncement (texte, juce::AccessibilityHandler::AnnouncementPriority::medium);
@@ -111,6 +145,14 @@ public:
         [[nodiscard]] int choix (const matcheq::BornesParametre& parametre) const;
         /** Recomputes the correction responses and the deviation figures of `vue`. */
         void calculerCourbes();
+        /** Takes a learned reference from the loader: puts it in force or keeps the refusal. */
+        void recevoirReference (const matcheq::ReferenceApprise& apprise);
+        /** The controls and captions that follow the reference in force. */
+        void suivreReference();
+        /** The detail line while a reference is learned or just refused (after `textes`). */
+        void detailReference();
+        /** A refused reference is still being shown. */
+        [[nodiscard]] bool refusAffiche() const;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Contenu)
     };

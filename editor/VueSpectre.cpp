@@ -18,6 +18,21 @@ void pointille (juce::Graphics& g, const juce::Path& chemin, float epaisseur, fl
         g.fillPath (tirets);
 }
 
+juce::String texteVisee (const matcheq::Appris& appris)
+{
+    if (appris.reference.presente)
+    {
+        // A long file name is cut: the legend's entries share one line.
+        auto nom = juce::String::fromUTF8 (appris.reference.nom.c_str());
+        if (nom.length() > 24)
+            nom = nom.substring (0, 23).trimEnd() + juce::String::fromUTF8 ("…");
+        return juce::String::fromUTF8 ("visé : référence « ") + nom + juce::String::fromUTF8 (" »");
+    }
+    const auto cibles = MatchProcessor::nomsCibles();
+    const int cible = juce::jlimit (0, matcheq::cibles::nombre - 1, appris.cible);
+    return juce::String::fromUTF8 ("visé : ") + cibles[cible].toLowerCase();
+}
+
 namespace
 {
 /** The plot's axes: the editor's frequency axis across the width, 54 dB down the height from
@@ -115,10 +130,12 @@ public:
 private:
     void ecrire (const juce::String& texte)
     {
+        // A box 200 wide, or as wide as a longer text (a reference's name) needs.
+        const float largeur = largeurTexte (police (11.5f, false), texte);
         g.setColour (paletteActuelle->texteSecondaire);
-        g.drawText (texte, juce::Rectangle<float> (x + 24.0f, 9.0f, 200.0f, 16.0f),
+        g.drawText (texte, juce::Rectangle<float> (x + 24.0f, 9.0f, juce::jmax (200.0f, std::ceil (largeur) + 2.0f), 16.0f),
                     juce::Justification::centredLeft, true);
-        x += largeurTexte (police (11.5f, false), texte) + 24.0f + 18.0f;
+        x += largeur + 24.0f + 18.0f;
     }
 
     juce::Graphics& g;
@@ -211,9 +228,15 @@ void VueSpectre::paint (juce::Graphics& g)
         {
             const int debut = juce::jlimit (0, dernier, courbe.zoneDebut);
             const int fin = juce::jlimit (0, dernier, courbe.zoneFin);
+            // A noise target is a straight line across the zone; a reference is its own shape.
             juce::Path visee;
-            visee.startNewSubPath (r.x (matcheq::frequencePoint (debut)), r.y (courbe.visee[(size_t) debut]));
-            visee.lineTo (r.x (matcheq::frequencePoint (fin)), r.y (courbe.visee[(size_t) fin]));
+            if (inst.appris.reference.presente)
+                visee = tracerGrille (r, courbe.visee, courbe.visee, debut, fin, fmax);
+            else
+            {
+                visee.startNewSubPath (r.x (matcheq::frequencePoint (debut)), r.y (courbe.visee[(size_t) debut]));
+                visee.lineTo (r.x (matcheq::frequencePoint (fin)), r.y (courbe.visee[(size_t) fin]));
+            }
             g.setColour (pal.rose.withAlpha ((juce::uint8) 0xe6));
             pointille (g, visee, 1.6f, 6.0f, 4.0f);
 
@@ -234,9 +257,7 @@ void VueSpectre::paint (juce::Graphics& g)
                    enCours ? juce::String::fromUTF8 ("ta piste (en cours d'écoute)") : juce::String ("ta piste"));
     if (pret && ! inst.reecoute)
     {
-        const auto cibles = MatchProcessor::nomsCibles();
-        const int cible = juce::jlimit (0, matcheq::cibles::nombre - 1, inst.appris.cible);
-        legende.trait (pal.rose, true, juce::String::fromUTF8 ("visé : ") + cibles[cible].toLowerCase());
+        legende.trait (pal.rose, true, texteVisee (inst.appris));
         legende.trait (pal.vert, false, juce::String::fromUTF8 ("après (même volume)"));
         legende.pastille (avecAlpha (pal.rose, 0.16f * pal.intensiteTeinte), "zone de l'instrument");
         if (inst.appris.aBruit)

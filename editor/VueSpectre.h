@@ -1,8 +1,14 @@
 #pragma once
 
+#include "matcheq/Enregistrements.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 struct Vue;
+
+/** The legend of the target line: "visé : " and the noise target in lower case, or
+    "visé : référence « nom »" while a reference is in force. */
+[[nodiscard]] juce::String texteVisee (const matcheq::Appris& appris);
 
 /** The upper view: the track's smoothed spectrum on a third-octave-style scale, where pink
     noise reads flat, with the target line, the spectrum after correction at the same

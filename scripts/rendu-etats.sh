@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders the editor in each of its states (waiting, listening, re-listening, fading in,
-# applied, bypassed, hand-chosen family, uncertain recognition, 32 kHz design) to PNG files
+# applied, bypassed, hand-chosen family, uncertain recognition, 32 kHz design, Amount at 200 %, a reference in force) to PNG files
 # for review by eye. No display needed. The renderer (tests/rendu_etats) stages the states
 # through the tests' seam: it is built with the tests (NUVEL_TESTS, on by default).
 #

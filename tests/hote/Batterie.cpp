@@ -113,7 +113,8 @@ bool estDeNuvel (const char* nom)
 {
     static const char* const marques[] = { "MatchProcessor", "matcheq::", "MatchEditor", "bramlet::",
                                            "Molette", "Interrupteur", "Spectre::", "Correction::",
-                                           "textes::", "compat::", "VerrouFilDesMessages", "createPluginFilter" };
+                                           "textes::", "compat::", "VerrouFilDesMessages", "createPluginFilter", "Bouton::",
+                                           "ChargementReference" };
     for (const char* m : marques)
         if (std::strstr (nom, m) != nullptr)
             return true;

@@ -80,6 +80,8 @@ TEST (Panneau, EditeurOuvertSurChaqueEtat)
         { "07-famille-main", &Palette::vertApplique, true },
         { "08-incertain", &Palette::vertApplique, true },
         { "09-32khz", &Palette::vertApplique, true },
+        { "10-amount-200", &Palette::vertApplique, true },
+        { "11-reference", &Palette::vertApplique, true },
     };
     const auto toutes = scenes::toutes();
 

@@ -96,6 +96,24 @@ inline float niveauVoixSourde (int p)
     return (float) v;
 }
 
+/** A reference recording of a voice the user likes: brighter and more present than the
+    track, a leaner low-mid, recorded at 44.1 kHz and louder (its level does not matter). */
+inline matcheq::Reference referenceVoix (const char* nom)
+{
+    matcheq::Reference r;
+    r.presente = true;
+    r.nom = nom;
+    r.secondes = 184.0;
+    for (int p = 0; p < matcheq::nbPoints; ++p)
+    {
+        const double f = matcheq::frequencePoint (p);
+        const double o = std::log2 (f / 400.0) / 0.7;
+        r.spectre[(size_t) p] = f < 22050.0 ? niveauVoix (p, 2.0f) + 6.0f - (float) (3.0 * std::exp (-0.5 * o * o)) + 0.6f * (float) std::cos (p * 1.3)
+                                            : matcheq::niveauVide;
+    }
+    return r;
+}
+
 inline float voix (int p, float brillance) { return niveauVoix (p, brillance); }
 inline float nappe (int p, float) { return niveauNappe (p); }
 inline float voixSourde (int p, float) { return niveauVoixSourde (p); }
@@ -218,6 +236,12 @@ inline std::vector<Scene> toutes()
           [] (MatchProcessor& p) {
               poser (p, apresEcoute (profil (voixSourde, 48000.0, matcheq::familles::voix, 0.86, matcheq::sources::nom, "Lead Vox"), 48000.0),
                      { false, 1.0f, 200.0f });
+          } },
+        { "11-reference", "matched to a reference recording: the dotted target follows its shape, the target list set aside",
+          [] (MatchProcessor& p) {
+              auto a = profil (voix, 48000.0, matcheq::familles::voix, 0.86, matcheq::sources::nom, "Lead Vox");
+              a.reference = referenceVoix ("Voix de référence.wav");
+              poser (p, apresEcoute (std::move (a), 48000.0), { false, 1.0f, 100.0f });
           } },
     };
 }
