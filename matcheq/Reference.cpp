@@ -48,13 +48,13 @@ void ApprentissageReference::preparer (double fs)
 
 void ApprentissageReference::ajouter (const float* const* canaux, int nbCanaux, int nbEchantillons) noexcept
 {
-    if (nbEchantillons <= 0)
-        return;
     if (canaux == nullptr || nbCanaux <= 0 || canaux[0] == nullptr)
     {
         sansCanal = true;
         return;
     }
+    if (nbEchantillons <= 0)
+        return;
     const float* gauche = canaux[0];
     const float* droite = nbCanaux > 1 && canaux[1] != nullptr ? canaux[1] : canaux[0];
     for (int n = 0; n < nbEchantillons; ++n)
@@ -77,9 +77,14 @@ void ApprentissageReference::ajouter (const float* const* canaux, int nbCanaux, 
 ReferenceApprise ApprentissageReference::terminer (std::string nom) const
 {
     ReferenceApprise r;
-    if (sansCanal || frequence <= 0.0)
+    if (sansCanal)
     {
         r.raison = "la référence n'a aucun canal";
+        return r;
+    }
+    if (! (frequence > 0.0))
+    {
+        r.raison = "la référence n'a pas de fréquence d'échantillonnage";
         return r;
     }
     if (nonFini)
@@ -121,7 +126,7 @@ ReferenceApprise apprendreReference (const float* const* canaux, int nbCanaux, l
     apprentissage.preparer (frequence);
     if (canaux == nullptr || nbCanaux <= 0)
     {
-        apprentissage.ajouter (nullptr, 0, 1); // refused for want of a channel
+        apprentissage.ajouter (nullptr, 0, 0); // refused for want of a channel
         return apprentissage.terminer (std::move (nom));
     }
     // In slices, so that a count beyond an int goes through.

@@ -1,6 +1,7 @@
 // End-to-end tests of the `nuvel` program: it is run as a user runs it, on signals made here,
 // and judged by the files it leaves, its report and its exit code.
 
+#include "commun/AideEtat.h"
 #include "commun/OutilsNuvel.h"
 
 #include "matcheq/Grille.h"
@@ -47,13 +48,7 @@ juce::var champ (const juce::var& objet, const char* cle, const char* sousCle)
     zero byte. */
 void ecrireEtat (const std::string& chemin, const std::string& xml)
 {
-    juce::MemoryBlock bloc;
-    bloc.append ("VC2!", 4);
-    const auto n = (juce::uint32) xml.size();
-    const juce::uint8 longueur[4] = { (juce::uint8) n, (juce::uint8) (n >> 8), (juce::uint8) (n >> 16), (juce::uint8) (n >> 24) };
-    bloc.append (longueur, 4);
-    bloc.append (xml.data(), xml.size());
-    bloc.append ("", 1);
+    const juce::MemoryBlock bloc = etat::envelopper (xml);
     ASSERT_TRUE (juce::File (chemin).replaceWithData (bloc.getData(), bloc.getSize()));
 }
 } // namespace
