@@ -192,6 +192,7 @@ void MatchEditor::Contenu::resized()
 void MatchEditor::Contenu::apprendreReference (const juce::File& fichier)
 {
     finRefus = 0;
+    restaurationsAuLancement = processeur.nombreRestaurations();
     chargement.lancer (fichier);
     textes();
     repaint();
@@ -223,6 +224,8 @@ bool MatchEditor::Contenu::refusAffiche() const
 void MatchEditor::Contenu::recevoirReference (const matcheq::ReferenceApprise& apprise)
 {
     const auto nom = utf8 (apprise.reference.nom.c_str());
+    if (processeur.nombreRestaurations() != restaurationsAuLancement)
+        return; // the host restored a project meanwhile: the reference was chosen for the one before
     if (apprise.acceptee)
     {
         processeur.choisirReference (apprise.reference);

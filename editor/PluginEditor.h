@@ -130,6 +130,7 @@ public:
         juce::String legendeCible;           ///< what the target list's caption adds while a reference sets it aside
         juce::String nomRefuse, raisonRefus; ///< the last reference refused and why
         juce::uint32 finRefus = 0;           ///< until when (ms counter) the refusal shows; 0: none
+        int restaurationsAuLancement = 0;    ///< the processor's restore count when the learning started
         ChargementReference chargement;
         std::unique_ptr<juce::FileChooser> selecteur;
         /** Asks the user for a reference file and passes it on (the chooser, launched

@@ -175,7 +175,7 @@ Courbe concevoirCourbe (const Appris& appris, const Spectre& spectre, const Spec
     bool avecReference = false;
     if (reference.presente)
     {
-        lisseeReference = lisserTiers (reference.spectre);
+        lisseeReference = lisserTiers (nettoyer (reference.spectre));
         double poidsReference = 0.0, niveauxReference = 0.0;
         for (int i = debut; i <= fin; ++i)
             if (depasseSeuilVide (lisseeReference[(size_t) i]))

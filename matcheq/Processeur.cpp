@@ -8,6 +8,9 @@
     #include <immintrin.h> // _xgetbv: this file is built with XSAVE enabled (matcheq/CMakeLists.txt)
     #define PROCESSEUR_X86
 #endif
+#if defined(PROCESSEUR_X86) && defined(__APPLE__)
+    #include <sys/sysctl.h>
+#endif
 
 namespace matcheq::processeur
 {
@@ -48,6 +51,15 @@ unsigned long long etatsSauves() noexcept
     return _xgetbv (0);
 }
 
+    #if defined(__APPLE__)
+/** A "hw.optional" flag of macOS: 1 where the processor and the system offer it. */
+bool offertParMacOS (const char* nom) noexcept
+{
+    int valeur = 0;
+    size_t taille = sizeof valeur;
+    return sysctlbyname (nom, &valeur, &taille, nullptr, 0) == 0 && valeur != 0;
+}
+    #endif
 } // namespace
 
 bool avx2Fma() noexcept
@@ -59,9 +71,16 @@ bool avx2Fma() noexcept
 
 bool avx512() noexcept
 {
+    #if defined(__APPLE__)
+    // macOS gives a thread the AVX-512 state on its first AVX-512 instruction, so XCR0 does
+    // not show it before: the system says whether it offers it.
+    return avx2Fma() && offertParMacOS ("hw.optional.avx512f") && offertParMacOS ("hw.optional.avx512dq")
+           && offertParMacOS ("hw.optional.avx512vl");
+    #else
     const Registres etendu = cpuid (7, 0);
     return avx2Fma() && (etatsSauves() & 0xE6) == 0xE6 // and the mask, ZMM_Hi256 and Hi16_ZMM states
            && bit (etendu.ebx, 16) /* F */ && bit (etendu.ebx, 17) /* DQ */ && bit (etendu.ebx, 31) /* VL */;
+    #endif
 }
 #else
 bool avx2Fma() noexcept

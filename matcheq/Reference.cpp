@@ -10,28 +10,46 @@ namespace matcheq
 {
 namespace
 {
+/** The length of the UTF-8 character at `i`, 0 when the bytes there are not one. */
+size_t longueurCaractere (const std::string& s, size_t i) noexcept
+{
+    const auto octet = (unsigned char) s[i];
+    size_t taille = 0;
+    if (octet < 0x80)
+        taille = 1;
+    else if ((octet & 0xE0) == 0xC0 && octet >= 0xC2)
+        taille = 2;
+    else if ((octet & 0xF0) == 0xE0)
+        taille = 3;
+    else if ((octet & 0xF8) == 0xF0)
+        taille = 4;
+    if (taille == 0 || taille > s.size() - i)
+        return 0;
+    for (size_t k = 1; k < taille; ++k)
+        if (((unsigned char) s[i + k] & 0xC0) != 0x80)
+            return 0;
+    return taille;
+}
+
 /** The name as a saved state keeps it: no control character (C0, DEL, C1: each becomes a
-        space), at most 256 characters (a longer one is cut at a character's boundary), never
-        empty ("référence"). `nom` is UTF-8. */
+    space), each byte that is not UTF-8 replaced by U+FFFD, at most 256 characters (a longer
+    name cut at a character's boundary), never blank ("référence"). */
 std::string nomAffichable (const std::string& nom)
 {
     std::string propre;
     int caracteres = 0;
-    for (size_t i = 0; i < nom.size() && caracteres < longueurNomReference;)
+    for (size_t i = 0; i < nom.size() && caracteres < longueurNomReference; ++caracteres)
     {
+        const size_t taille = longueurCaractere (nom, i);
         const auto octet = (unsigned char) nom[i];
-        size_t taille = octet < 0x80 ? 1 : octet >= 0xF0 ? 4
-                                       : octet >= 0xE0   ? 3
-                                       : octet >= 0xC0   ? 2
-                                                         : 1;
-        taille = std::min (taille, nom.size() - i);
         const bool c1 = taille == 2 && octet == 0xC2 && (unsigned char) nom[i + 1] < 0xA0;
-        if (octet < 0x20 || octet == 0x7F || c1)
+        if (taille == 0)
+            propre += "\xef\xbf\xbd";
+        else if (octet < 0x20 || octet == 0x7F || c1)
             propre += ' ';
         else
             propre.append (nom, i, taille);
-        i += taille;
-        ++caracteres;
+        i += taille == 0 ? 1 : taille;
     }
     return propre.find_first_not_of (' ') == std::string::npos ? std::string ("référence") : propre;
 }
@@ -82,9 +100,10 @@ ReferenceApprise ApprentissageReference::terminer (std::string nom) const
         r.raison = "la référence n'a aucun canal";
         return r;
     }
-    if (! (frequence > 0.0))
+    if (! (frequence > 0.0) || frequenceUtilisable (frequence) != frequence)
     {
-        r.raison = "la référence n'a pas de fréquence d'échantillonnage";
+        // The analysis would count it as 48 kHz: its spectrum would land on other frequencies.
+        r.raison = "la fréquence d'échantillonnage de la référence n'est pas prise en charge";
         return r;
     }
     if (nonFini)

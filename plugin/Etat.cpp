@@ -311,4 +311,5 @@ void MatchProcessor::setStateInformation (const void* data, int sizeInBytes)
     parametres.replaceState (arbre);
 
     moteur.restaurer (profil);
+    restaurations.fetch_add (1);
 }

@@ -78,6 +78,10 @@ public:
         to the noise target in force (the editor). */
     void choisirReference (const matcheq::Reference& reference) { moteur.choisirReference (reference); }
 
+    /** How many saved states have been restored so far: a reference learned while the host
+        restored a project belongs to the project that was there before (any thread). */
+    [[nodiscard]] int nombreRestaurations() const noexcept { return restaurations.load(); }
+
     /** For a host rendering offline (the command-line tool): waits until the engine's worker
         has done what was asked of it before (`Moteur::attendreRepos`). */
     bool attendreRepos (double secondes) { return moteur.attendreRepos (secondes); }
@@ -105,6 +109,7 @@ private:
     juce::RangedAudioParameter* parametreBypass = nullptr;
     /** The last block came through processBlockBypassed (the host's bypass, for the editor). */
     std::atomic<bool> bypassHote { false };
+    std::atomic<int> restaurations { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchProcessor)
 };

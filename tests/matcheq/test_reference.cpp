@@ -139,6 +139,17 @@ TEST (Reference, ApprentissageAccepteOuRefuseAvecSaRaison)
             }
         EXPECT_LT (haut - bas, 2.0f) << c.nom;
     }
+    // A sample rate the analysis does not take would put the spectrum on other frequencies.
+    {
+        const float* canaux[2] = { bruit[0].data(), bruit[1].data() };
+        for (const double frequence : { 500.0, 1.0e6, 0.0 })
+        {
+            const ReferenceApprise r = apprendreReference (canaux, 2, (long long) bruit[0].size(), frequence, "ref.wav");
+            EXPECT_FALSE (r.acceptee) << frequence;
+            EXPECT_EQ (r.raison, "la fréquence d'échantillonnage de la référence n'est pas prise en charge") << frequence;
+        }
+    }
+
     // The name as a saved state keeps it.
     const struct
     {
@@ -151,6 +162,8 @@ TEST (Reference, ApprentissageAccepteOuRefuseAvecSaRaison)
           "a b.wav" }, // C1 control U+0085
         { "   ", "référence" },
         { "", "référence" },
+        { "caf\xe9.wav", "caf\xef\xbf\xbd.wav" },   // Latin-1, not UTF-8
+        { "\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd" }, // a character cut short
         { std::string (300, 'x'), std::string (256, 'x') },
         { std::string (255, 'x') + "é.wav", std::string (255, 'x') + "é" }, // cut at a character
     };
@@ -207,7 +220,9 @@ TEST (Reference, LaConceptionViseLaReference)
         EXPECT_NEAR (c.courbe.visee[(size_t) z1] - c.courbe.visee[(size_t) z0], lissee[(size_t) z1] - lissee[(size_t) z0], 1e-3);
     }
 
-    // Where the reference has no level, the pink line stands.
+    // Where the reference has no level, the pink line stands: with a flat reference the line
+    // is the pink one throughout; with a sloped one, the pink line's level at the holes and the
+    // reference's shape elsewhere.
     {
         Spectre trouee = kit::spectrePlat (-12.0f);
         for (int i = 0; i < 20; ++i)
@@ -215,6 +230,28 @@ TEST (Reference, LaConceptionViseLaReference)
         Appris a = rose;
         a.reference = referenceDe (trouee);
         EXPECT_LT (pireEcartGains (concevoir (a, fs).cloches, versRose.cloches), 1e-4f);
+
+        Spectre pentue = kit::spectreDe ([] (double x) { return -30.0 + 2.0 * x; });
+        for (int i = 0; i < 20; ++i)
+            pentue[(size_t) i] = niveauVide;
+        a.reference = referenceDe (pentue);
+        const Conception c = concevoir (a, fs);
+        const Spectre lissee = lisserTiers (pentue);
+        const int z0 = c.courbe.zoneDebut, z1 = c.courbe.zoneFin;
+        ASSERT_LT (z0, 18);
+        for (int i = z0; i < z1; ++i)
+        {
+            const bool trou = ! depasseSeuilVide (lissee[(size_t) i]), suivantTrou = ! depasseSeuilVide (lissee[(size_t) (i + 1)]);
+            if (trou)
+            {
+                EXPECT_NEAR (c.courbe.visee[(size_t) i], versRose.courbe.visee[(size_t) z0], 1e-3) << "hole " << i;
+            }
+            else if (! suivantTrou)
+            {
+                EXPECT_NEAR (c.courbe.visee[(size_t) (i + 1)] - c.courbe.visee[(size_t) i], lissee[(size_t) (i + 1)] - lissee[(size_t) i], 1e-3)
+                    << "point " << i;
+            }
+        }
     }
 }
 

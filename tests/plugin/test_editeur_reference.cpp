@@ -157,6 +157,23 @@ TEST_F (EditeurReference, UnRefusGardeLaReferenceDejaEnPlace)
     EXPECT_EQ (enVigueur().spectre, avant.spectre);
 }
 
+TEST_F (EditeurReference, UnProjetRestaurePendantLApprentissageGardeLeSien)
+{
+    // The host restores a project while the reference is learned: the learned reference was
+    // chosen for the project before, and is dropped.
+    juce::MemoryBlock etat;
+    processeur.getStateInformation (etat);
+    c.filesDropped ({ valide.getFullPathName() }, 0, 0);
+    processeur.setStateInformation (etat.getData(), (int) etat.getSize());
+    ASSERT_TRUE (attendreFin());
+    EXPECT_FALSE (enVigueur().presente);
+
+    // Learned again afterwards, it is put in force.
+    c.filesDropped ({ valide.getFullPathName() }, 0, 0);
+    ASSERT_TRUE (attendreFin());
+    EXPECT_TRUE (enVigueur().presente);
+}
+
 TEST_F (EditeurReference, SeulsLesFichiersAudioSontProposes)
 {
     EXPECT_TRUE (c.chargement.motifs().contains ("*.wav"));

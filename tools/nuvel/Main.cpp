@@ -104,8 +104,8 @@ matcheq::Reference lireReference (Formats& formats, const std::string& chemin)
         apprentissage.ajouter (tampon.getArrayOfReadPointers(), e.canaux, n);
     }
 
-    const auto barre = chemin.find_last_of ('/');
-    auto apprise = apprentissage.terminer (barre == std::string::npos ? chemin : chemin.substr (barre + 1));
+    const auto nom = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (chemin.c_str())).getFileName();
+    auto apprise = apprentissage.terminer (nom.toStdString());
     if (! apprise.acceptee)
         throw Echec (Echec::fichier, apprise.raison + " (" + texte::guillemets (chemin) + ")");
     return apprise.reference;
