@@ -223,9 +223,9 @@ bool MatchEditor::Contenu::refusAffiche() const
 
 void MatchEditor::Contenu::recevoirReference (const matcheq::ReferenceApprise& apprise)
 {
-    const auto nom = utf8 (apprise.reference.nom.c_str());
     if (processeur.nombreRestaurations() != restaurationsAuLancement)
         return; // the host restored a project meanwhile: the reference was chosen for the one before
+    const auto nom = utf8 (apprise.reference.nom.c_str());
     if (apprise.acceptee)
     {
         processeur.choisirReference (apprise.reference);

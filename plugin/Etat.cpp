@@ -4,6 +4,7 @@
 #include "Parametres.h"
 #include "PluginProcessor.h"
 #include "TexteUtf8.h"
+#include "matcheq/Reference.h"
 
 #include <cmath>
 #include <cstring>
@@ -139,12 +140,11 @@ juce::ValueTree elementAppris (const matcheq::Appris& a)
     return e;
 }
 
-/** Whether a reference's name is one the editor can show: present, at most 256 characters
-    (as the track's name is kept), and without control characters. */
+/** Whether a reference's name is one the engine names a reference by (`ApprentissageReference`):
+    present, at most `longueurNomReference` characters, without control characters. */
 bool nomDeReferenceValide (const juce::String& nom)
 {
-    constexpr int caracteresMax = 256;
-    if (nom.isEmpty() || nom.length() > caracteresMax)
+    if (nom.isEmpty() || nom.length() > matcheq::longueurNomReference)
         return false;
     for (auto p = nom.getCharPointer(); ! p.isEmpty();)
     {
